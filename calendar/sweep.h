@@ -1,0 +1,9 @@
+// The start-up expiry sweep: today's date asked and confirmed, expired items removed and reported.
+#pragma once
+
+#include "console/pantry.h"
+
+// Asks for today's date until two answers agree, keeps it in p.TodaysDate, and
+// removes the records whose expiration days have passed, writing each removal
+// to the screen and to the dated ".rem" report.
+void remove_expired(Pantry& p);

@@ -1,0 +1,101 @@
+// Reads of words, lines and numbers over a Console, and the string console.
+#include "console/console.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+void print(Console& con, const char* format, ...) {
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        con.write(std::string_view(small, n));
+        return;
+    }
+    std::vector<char> big(n + 1);
+    va_start(args, format);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    va_end(args);
+    con.write(std::string_view(big.data(), n));
+}
+
+std::string read_word(Console& con) {
+    while (is_space(con.peek())) con.get();
+    if (con.peek() < 0) throw InputEnded{};
+    std::string word;
+    for (int c = con.peek(); c >= 0 && !is_space(c); c = con.peek()) {
+        word.push_back(static_cast<char>(con.get()));
+    }
+    return word;
+}
+
+std::string read_line(Console& con) {
+    if (con.peek() < 0) throw InputEnded{};
+    std::string line;
+    for (int c = con.get(); c >= 0 && c != '\n'; c = con.get()) line.push_back(static_cast<char>(c));
+    return line;
+}
+
+int menu_number(const std::string& line) {
+    long value = std::strtol(line.c_str(), nullptr, 10);  // saturates like atol should
+    return static_cast<int16_t>(static_cast<unsigned long>(value) & 0xFFFF);
+}
+
+int read_int(Console& con, const char* prompt, int lo, int hi) {
+    for (;;) {
+        con.write(prompt);
+        std::string word = read_word(con);
+        std::size_t i = (word[0] == '+' || word[0] == '-') ? 1 : 0;
+        bool digits = i < word.size();
+        for (std::size_t k = i; k < word.size(); k++) {
+            if (word[k] < '0' || word[k] > '9') digits = false;
+        }
+        if (digits) {
+            errno = 0;
+            long value = std::strtol(word.c_str(), nullptr, 10);
+            if (errno == 0 && value >= lo && value <= hi) return static_cast<int>(value);
+            print(con, "\n  a number from %d to %d, please\n", lo, hi);
+        } else {
+            con.write("\n  a whole number, please\n");
+        }
+    }
+}
+
+float read_float(Console& con, const char* prompt) {
+    for (;;) {
+        con.write(prompt);
+        std::string word = read_word(con);
+        char* end = nullptr;
+        float value = std::strtof(word.c_str(), &end);
+        if (end == word.c_str() + word.size()) return value;
+        con.write("\n  a number, please\n");
+    }
+}
+
+int StringConsole::peek() {
+    return pos_ < input_.size() ? static_cast<unsigned char>(input_[pos_]) : -1;
+}
+
+int StringConsole::get() {
+    return pos_ < input_.size() ? static_cast<unsigned char>(input_[pos_++]) : -1;
+}
+
+void StringConsole::wait_key() {
+    key_waits++;
+    get();
+}

@@ -1,0 +1,4 @@
+// The single-item deletion dialogue.
+#include "console/deletion.h"
+
+void deleteSingleItem(Pantry&) {}

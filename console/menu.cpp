@@ -1,0 +1,111 @@
+// Start-up: load the data file when it exists and sweep out expired items;
+// then the menu loop runs each command the user picks.
+#include "console/menu.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "calendar/sweep.h"
+#include "console/deletion.h"
+#include "console/entry.h"
+#include "console/search.h"
+#include "measures/measures.h"
+#include "reports/item_count.h"
+#include "reports/listing.h"
+#include "reports/shopping.h"
+#include "store/datafile.h"
+#include "store/list.h"
+
+namespace {
+
+const char kMenu[] =
+    "\n                  Pantrovo  update: 20251015"
+    "\n\n\n"
+    "                        1.  Create a shopping list\n"
+    "                            creates file: \"yyyymmdd.shp\"\n"
+    "                        2.  Enter new items to the data list\n"
+    "                        3.  Delete a single item from data list\n"
+    "                        4.  Show current data list\n"
+    "                            creates file: \"yyyymmdd.dat\"\n"
+    "                        5.  Search item by its name\n"
+    "                        6.  Search by grocery store\n"
+    "                        7.  Search by purchase date\n"
+    "                        8.  List and Count individual items\n"
+    "                            creates file: \"yyyymmdd.itm\"\n"
+    "                        9.  Save data list\n"
+    "                            creates file: \"grocdat3\"\n"
+    "                       10.  Measure conversion\n"
+    "                       11.  Remove and re-enter an item\n"
+    "                       12.  Exit without saving data list\n"
+    "\n                       13.  Save data list and Exit\n";
+
+enum class DataFile { kMissing, kPresent, kUnreadable };
+
+DataFile probe_data_file() {
+    int fd = ::open(kDataFile, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return DataFile::kPresent;
+    }
+    return errno == ENOENT ? DataFile::kMissing : DataFile::kUnreadable;
+}
+
+// Start-up; returns false when the program must end with status 1.
+bool start_up(Pantry& p) {
+    p.con.clear_screen();
+    p.con.write("\n\n\n");
+    switch (probe_data_file()) {
+        case DataFile::kMissing:
+            p.con.write("list data not found - SKIPPING to menu\n");
+            return true;
+        case DataFile::kUnreadable:
+            p.con.write("cannot open file\n");
+            return false;
+        case DataFile::kPresent:
+            break;
+    }
+    if (!load(p)) return false;
+    remove_expired(p);
+    return true;
+}
+
+}  // namespace
+
+int menu_select(Console& con) {
+    con.clear_screen();
+    con.write(kMenu);
+    for (;;) {
+        con.write("\n                Enter your choice:   ");
+        int choice = menu_number(read_line(con));
+        if (choice >= 0 && choice <= 13) return choice;
+    }
+}
+
+int run_pantrovo(Console& con) {
+    Pantry p(con);
+    if (!start_up(p)) return 1;
+    for (;;) {
+        switch (menu_select(con)) {
+            case 1: findbest(p); break;
+            case 2: enter(p); break;
+            case 3: deleteSingleItem(p); break;
+            case 4: list(p); break;
+            case 5: find_name(p); break;
+            case 6: find_store(p); break;
+            case 7: find_date(p); break;
+            case 8: write_list(p); break;
+            case 9:
+                if (save(p)) saveDataBackup(p);
+                break;
+            case 10: measures(con); break;
+            case 11: modify(p); break;
+            case 12: return 0;
+            case 13:
+                if (save(p) && saveDataBackup(p)) return 0;
+                break;
+            default: break;
+        }
+    }
+}

@@ -1,0 +1,13 @@
+// Start-up and the main menu: the program's one loop.
+#pragma once
+
+#include "console/pantry.h"
+
+// Clears the screen, shows the main menu and returns the first choice typed
+// that lies in 0 to 13.
+int menu_select(Console& con);
+
+// Runs the program on `con` from start-up to the user's leaving; returns the
+// exit status (0 after choice 12 or 13, 1 when the data file cannot be
+// opened). Lets InputEnded through.
+int run_pantrovo(Console& con);

@@ -1,0 +1,17 @@
+// The state of one run: the console, the two ends of the item list, and
+// today's date as the expiry sweep fixed it.
+#pragma once
+
+#include "console/console.h"
+#include "store/item.h"
+
+struct Pantry {
+    explicit Pantry(Console& c) : con(c) {}
+    Console& con;
+    groceryItem* start = nullptr;  // first record, null when the list is empty
+    groceryItem* last = nullptr;   // last record, null when the list is empty
+    char TodaysDate[kDateSize] = "";  // empty when the data file was missing
+};
+
+// The dated report name: TodaysDate followed by the four-character extension.
+std::string report_name(const Pantry& p, const char* extension);

@@ -1,0 +1,40 @@
+// The program's own console over standard input and output: a terminal or a
+// pipe, decided once at start. Raw mode for key waits lives here too.
+#pragma once
+
+#include "console/console.h"
+
+class StdConsole : public Console {
+public:
+    StdConsole();
+    ~StdConsole() override;
+    void write(std::string_view text) override;
+    int peek() override;
+    int get() override;
+    void wait_key() override;
+    void clear_screen() override;
+    // Sends everything written so far to standard output.
+    void flush();
+
+private:
+    bool fill();
+
+    bool in_tty_;
+    bool out_tty_;
+    bool ended_ = false;
+    char buf_[4096];
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+};
+
+// Puts the terminal on `fd` into raw mode (no line editing, no echo, signals
+// still on) for as long as it lives, and gives the settings back when it ends
+// or when SIGINT, SIGTERM, SIGHUP or SIGQUIT arrives meanwhile; such a signal
+// then ends the process with status 128 plus its number.
+class RawMode {
+public:
+    explicit RawMode(int fd);
+    ~RawMode();
+    RawMode(const RawMode&) = delete;
+    RawMode& operator=(const RawMode&) = delete;
+};

@@ -1,0 +1,10 @@
+// Small facts about item records shared by every command.
+#include "store/item.h"
+
+bool is_sentinel_name(const char* name) {
+    return std::strcmp(name, "000000") == 0 || std::strcmp(name, "zzzzzz") == 0;
+}
+
+bool is_quit_word(std::string_view word) {
+    return word == "Quit" || word == "quit" || word == "QUIT";
+}

@@ -1,0 +1,136 @@
+// The ordered item list. Records come from a pool of blocks: a load places all
+// of its records in one block in list order, so that walking the list reads
+// memory front to back; released records are kept for reuse.
+#include "store/list.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kSmallBlock = 64;
+
+struct Pool {
+    std::vector<std::unique_ptr<groceryItem[]>> blocks;
+    groceryItem* free_list = nullptr;  // chained through `next`
+};
+
+Pool& pool() {
+    static Pool p;
+    return p;
+}
+
+groceryItem* new_block(std::size_t n) {
+    groceryItem* block = new (std::nothrow) groceryItem[n];
+    if (block == nullptr) return nullptr;
+    try {
+        pool().blocks.emplace_back(block);
+    } catch (const std::bad_alloc&) {
+        delete[] block;
+        return nullptr;
+    }
+    return block;
+}
+
+}  // namespace
+
+groceryItem* allocate_item() {
+    Pool& p = pool();
+    if (p.free_list == nullptr) {
+        groceryItem* block = new_block(kSmallBlock);
+        if (block == nullptr) return nullptr;
+        for (std::size_t k = 0; k < kSmallBlock; k++) release_item(&block[k]);
+    }
+    groceryItem* item = p.free_list;
+    p.free_list = item->next;
+    std::memset(item, 0, sizeof *item);
+    return item;
+}
+
+groceryItem* allocate_items(std::size_t n) {
+    groceryItem* block = new_block(n == 0 ? 1 : n);
+    if (block != nullptr) std::memset(static_cast<void*>(block), 0, sizeof(groceryItem) * n);
+    return block;
+}
+
+void release_item(groceryItem* item) {
+    item->next = pool().free_list;
+    pool().free_list = item;
+}
+
+void release_list(groceryItem*& start, groceryItem*& last) {
+    for (groceryItem* item = start; item != nullptr;) {
+        groceryItem* next = item->next;
+        release_item(item);
+        item = next;
+    }
+    start = last = nullptr;
+}
+
+void Make_Linked_List(groceryItem* i, groceryItem*& start, groceryItem*& last) {
+    if (last == nullptr) {
+        i->prior = i->next = nullptr;
+        start = last = i;
+        return;
+    }
+    groceryItem* before = nullptr;
+    groceryItem* p = start;
+    while (p != nullptr && std::strcmp(p->item_Name, i->item_Name) < 0) {
+        before = p;
+        p = p->next;
+    }
+    if (p == nullptr) {
+        before->next = i;
+        i->next = nullptr;
+        i->prior = before;
+        last = i;
+    } else if (p->prior != nullptr) {
+        p->prior->next = i;
+        i->next = p;
+        i->prior = p->prior;
+        p->prior = i;
+    } else {
+        i->next = p;
+        i->prior = nullptr;
+        p->prior = i;
+        start = i;
+    }
+}
+
+void unlink_item(groceryItem*& start, groceryItem*& last, groceryItem* info) {
+    if (info == start) {
+        start = info->next;
+        if (start != nullptr) {
+            start->prior = nullptr;
+        } else {
+            last = nullptr;
+        }
+        return;
+    }
+    info->prior->next = info->next;
+    if (info == last) {
+        last = info->prior;
+    } else {
+        info->next->prior = info->prior;
+    }
+}
+
+void deleteItems(groceryItem*& start, groceryItem*& last, groceryItem* info) {
+    if (info == nullptr) return;
+    unlink_item(start, last, info);
+    release_item(info);
+}
+
+groceryItem* find_single_item(Console& con, groceryItem* start, const char* n, const char* d,
+                              const char* s) {
+    for (groceryItem* info = start; info != nullptr; info = info->next) {
+        if (std::strcmp(n, info->item_Name) == 0 && std::strcmp(d, info->item_DatePurchased) == 0 &&
+            std::strcmp(s, info->item_storeName) == 0) {
+            return info;
+        }
+    }
+    con.write("                nothing found ");
+    return nullptr;
+}

@@ -1,0 +1,33 @@
+// The data file's 179-byte record: encoding and decoding field by field at
+// fixed offsets, numbers little-endian.
+#pragma once
+
+#include <cstddef>
+
+#include "store/item.h"
+
+constexpr std::size_t kRecordSize = 179;
+
+// Offsets of the fields inside one record.
+constexpr std::size_t kOffName = 0;
+constexpr std::size_t kOffUnitCost = 30;
+constexpr std::size_t kOffStore = 34;
+constexpr std::size_t kOffDate = 64;
+constexpr std::size_t kOffCity = 73;
+constexpr std::size_t kOffExpiration = 103;
+constexpr std::size_t kOffComments = 105;
+constexpr std::size_t kOffQuality = 135;
+constexpr std::size_t kOffBrand = 137;
+constexpr std::size_t kOffPricePaid = 167;
+constexpr std::size_t kOffPrior = 171;
+constexpr std::size_t kOffNext = 175;
+static_assert(kOffNext + 4 == kRecordSize, "a record is 179 bytes");
+
+// Writes the item's data fields into out[0..178]. The bytes after each text's
+// NUL and the eight link bytes are written as zeros.
+void encode_record(const groceryItem& item, unsigned char* out);
+
+// Fills the item's data fields from in[0..178]; leaves its links alone. A text
+// field without a NUL inside its width is taken as its first 29 characters
+// (8 for the date).
+void decode_record(const unsigned char* in, groceryItem& item);
