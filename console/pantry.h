@@ -8,8 +8,8 @@
 struct Pantry {
     explicit Pantry(Console& c) : con(c) {}
     Console& con;
-    groceryItem* start = nullptr;  // first record, null when the list is empty
-    groceryItem* last = nullptr;   // last record, null when the list is empty
+    groceryItem* start = nullptr;     // first record, null when the list is empty
+    groceryItem* last = nullptr;      // last record, null when the list is empty
     char TodaysDate[kDateSize] = "";  // empty when the data file was missing
 };
 

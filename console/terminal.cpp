@@ -21,14 +21,16 @@ const int kKillingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction saved_actions[4];
 
 extern "C" void restore_and_die(int sig) {
-    if (raw_active) tcsetattr(raw_fd, TCSANOW, &saved_termios);
+    if (raw_active)
+        tcsetattr(raw_fd, TCSANOW, &saved_termios);
     _exit(128 + sig);
 }
 
 }  // namespace
 
 RawMode::RawMode(int fd) {
-    if (tcgetattr(fd, &saved_termios) != 0) return;
+    if (tcgetattr(fd, &saved_termios) != 0)
+        return;
     raw_fd = fd;
     struct sigaction action = {};
     action.sa_handler = restore_and_die;
@@ -43,8 +45,10 @@ RawMode::RawMode(int fd) {
 }
 
 RawMode::~RawMode() {
-    if (raw_fd < 0) return;
-    if (raw_active) tcsetattr(raw_fd, TCSANOW, &saved_termios);  // too late to act on failure
+    if (raw_fd < 0)
+        return;
+    if (raw_active)
+        tcsetattr(raw_fd, TCSANOW, &saved_termios);  // too late to act on failure
     raw_active = 0;
     for (int i = 0; i < 4; i++) sigaction(kKillingSignals[i], &saved_actions[i], nullptr);
     raw_fd = -1;
@@ -52,15 +56,23 @@ RawMode::~RawMode() {
 
 StdConsole::StdConsole() : in_tty_(isatty(0)), out_tty_(isatty(1)) {}
 
-StdConsole::~StdConsole() { flush(); }
+StdConsole::~StdConsole() {
+    flush();
+}
 
-void StdConsole::write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void StdConsole::write(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
-void StdConsole::flush() { std::fflush(stdout); }
+void StdConsole::flush() {
+    std::fflush(stdout);
+}
 
 bool StdConsole::fill() {
-    if (pos_ < len_) return true;
-    if (ended_) return false;
+    if (pos_ < len_)
+        return true;
+    if (ended_)
+        return false;
     flush();
     ssize_t n;
     do {
@@ -75,9 +87,13 @@ bool StdConsole::fill() {
     return true;
 }
 
-int StdConsole::peek() { return fill() ? static_cast<unsigned char>(buf_[pos_]) : -1; }
+int StdConsole::peek() {
+    return fill() ? static_cast<unsigned char>(buf_[pos_]) : -1;
+}
 
-int StdConsole::get() { return fill() ? static_cast<unsigned char>(buf_[pos_++]) : -1; }
+int StdConsole::get() {
+    return fill() ? static_cast<unsigned char>(buf_[pos_++]) : -1;
+}
 
 void StdConsole::wait_key() {
     flush();
@@ -94,5 +110,6 @@ void StdConsole::wait_key() {
 }
 
 void StdConsole::clear_screen() {
-    if (out_tty_) write("\x1b[H\x1b[2J");
+    if (out_tty_)
+        write("\x1b[H\x1b[2J");
 }

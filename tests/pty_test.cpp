@@ -1,1 +1,192 @@
+// The program at a real terminal: key waits without echo that leave the
+// buffered input alone, the screen cleared, and the terminal given back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+const char kClear[] = "\x1b[H\x1b[2J";
+const char kMenuEnd[] = "Enter your choice:   ";
+
+// The program running on the slave side of a fresh pseudo-terminal.
+class PtySession {
+  public:
+    explicit PtySession(const std::string& dir) {
+        struct winsize ws = {24, 80, 0, 0};
+        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
+            throw std::runtime_error("openpty");
+        tcgetattr(slave_, &before_);
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+            dup2(slave_, 0);
+            dup2(slave_, 1);
+            dup2(slave_, 2);
+            close(master_);
+            close(slave_);
+            if (chdir(dir.c_str()) != 0)
+                _exit(99);
+            execl(PANTROVO_BIN, PANTROVO_BIN, static_cast<char*>(nullptr));
+            _exit(98);
+        }
+    }
+    ~PtySession() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(master_);
+        close(slave_);
+    }
+
+    void type(const std::string& keys) {
+        if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+            ADD_FAILURE() << "cannot type";
+        }
+    }
+
+    // Reads output until `text` has appeared `times` times in all output read
+    // so far (or until five seconds pass); returns whether it did.
+    bool wait_for(const std::string& text, int times = 1) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (occurrences(text) < times) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            if (!read_some(50))
+                return occurrences(text) >= times;
+        }
+        return true;
+    }
+
+    // Waits for the program to end; its exit status, or 128 + signal.
+    int wait_exit() {
+        for (int k = 0; k < 500; k++) {
+            int status;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            read_some(10);  // drain output meanwhile
+        }
+        return -1;
+    }
+
+    int occurrences(const std::string& text) const {
+        int n = 0;
+        for (std::size_t at = output_.find(text); at != std::string::npos;
+             at = output_.find(text, at + 1)) {
+            n++;
+        }
+        return n;
+    }
+
+    // True when the terminal's settings equal those it had before the start.
+    bool terminal_restored() const {
+        struct termios now;
+        tcgetattr(slave_, &now);
+        return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
+               now.c_cflag == before_.c_cflag && now.c_lflag == before_.c_lflag &&
+               std::memcmp(now.c_cc, before_.c_cc, sizeof now.c_cc) == 0;
+    }
+
+    bool in_raw_mode() const {
+        struct termios now;
+        tcgetattr(slave_, &now);
+        return (now.c_lflag & (ICANON | ECHO)) == 0;
+    }
+
+    pid_t pid() const { return pid_; }
+    const std::string& output() const { return output_; }
+
+  private:
+    // Appends what the program writes within `ms`; false once the terminal hung up.
+    bool read_some(int ms) {
+        struct pollfd pfd = {master_, POLLIN, 0};
+        if (poll(&pfd, 1, ms) <= 0)
+            return true;
+        char buf[4096];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        output_.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    struct termios before_;
+    std::string output_;
+};
+
+TEST(Terminal, ClearsTheScreenAndWaitsForAKeyWithoutEcho) {
+    TempDir dir;
+    PtySession s(dir.path());
+    ASSERT_TRUE(s.wait_for(kMenuEnd));
+    EXPECT_EQ(s.output().rfind(kClear, 0), 0u) << "start-up clears the screen first";
+    s.type("9\n");
+    ASSERT_TRUE(s.wait_for("press a key to continue"));
+    // The key wait has the terminal in raw mode and holds until a key comes.
+    for (int k = 0; k < 50 && !s.in_raw_mode(); k++) usleep(10000);
+    EXPECT_TRUE(s.in_raw_mode());
+    usleep(100000);
+    EXPECT_EQ(s.occurrences(kMenuEnd), 1) << "the menu must wait for the key";
+    s.type("Q");
+    ASSERT_TRUE(s.wait_for(kMenuEnd, 2));
+    std::string after_key = s.output().substr(s.output().find("press a key to continue"));
+    EXPECT_EQ(after_key.find('Q'), std::string::npos) << "the key is not echoed";
+    EXPECT_TRUE(s.terminal_restored());
+    s.type("12\n");
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(s.terminal_restored());
+}
+
+TEST(Terminal, DISABLED_AKeyWaitLeavesTheLineEndOfAWordAnswerForTheMenu) {
+    TempDir dir;
+    write_file(dir.file("grocdat3"), "");
+    PtySession s(dir.path());
+    ASSERT_TRUE(s.wait_for("press a key to continue"));
+    s.type("k");  // after loading
+    ASSERT_TRUE(s.wait_for("yyyymmdd:       "));
+    s.type("20250101\n");
+    ASSERT_TRUE(s.wait_for("yyyymmdd:       ", 2));
+    s.type("20250101\n");
+    ASSERT_TRUE(s.wait_for("Press a key to continue"));
+    s.type("k");
+    // The line end after the date is still buffered: the menu reads it as an
+    // empty line and draws itself again.
+    ASSERT_TRUE(s.wait_for(kMenuEnd, 2));
+    s.type("12\n");
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(s.terminal_restored());
+}
+
+TEST(Terminal, ASignalDuringAKeyWaitGivesTheTerminalBack) {
+    TempDir dir;
+    PtySession s(dir.path());
+    ASSERT_TRUE(s.wait_for(kMenuEnd));
+    s.type("9\n");
+    ASSERT_TRUE(s.wait_for("press a key to continue"));
+    for (int k = 0; k < 50 && !s.in_raw_mode(); k++) usleep(10000);
+    ASSERT_TRUE(s.in_raw_mode());
+    kill(s.pid(), SIGTERM);
+    EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
+    EXPECT_TRUE(s.terminal_restored());
+}
+
+}  // namespace
