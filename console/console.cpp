@@ -22,8 +22,7 @@ void print(Console& con, const char* format, ...) {
     va_start(args, format);
     int n = std::vsnprintf(small, sizeof small, format, args);
     va_end(args);
-    if (n < 0)
-        return;
+    if (n < 0) return;
     if (static_cast<std::size_t>(n) < sizeof small) {
         con.write(std::string_view(small, n));
         return;
@@ -37,8 +36,7 @@ void print(Console& con, const char* format, ...) {
 
 std::string read_word(Console& con) {
     while (is_space(con.peek())) con.get();
-    if (con.peek() < 0)
-        throw InputEnded{};
+    if (con.peek() < 0) throw InputEnded{};
     std::string word;
     for (int c = con.peek(); c >= 0 && !is_space(c); c = con.peek()) {
         word.push_back(static_cast<char>(con.get()));
@@ -47,8 +45,7 @@ std::string read_word(Console& con) {
 }
 
 std::string read_line(Console& con) {
-    if (con.peek() < 0)
-        throw InputEnded{};
+    if (con.peek() < 0) throw InputEnded{};
     std::string line;
     for (int c = con.get(); c >= 0 && c != '\n'; c = con.get())
         line.push_back(static_cast<char>(c));
@@ -67,14 +64,12 @@ int read_int(Console& con, const char* prompt, int lo, int hi) {
         std::size_t i = (word[0] == '+' || word[0] == '-') ? 1 : 0;
         bool digits = i < word.size();
         for (std::size_t k = i; k < word.size(); k++) {
-            if (word[k] < '0' || word[k] > '9')
-                digits = false;
+            if (word[k] < '0' || word[k] > '9') digits = false;
         }
         if (digits) {
             errno = 0;
             long value = std::strtol(word.c_str(), nullptr, 10);
-            if (errno == 0 && value >= lo && value <= hi)
-                return static_cast<int>(value);
+            if (errno == 0 && value >= lo && value <= hi) return static_cast<int>(value);
             print(con, "\n  a number from %d to %d, please\n", lo, hi);
         } else {
             con.write("\n  a whole number, please\n");
@@ -88,8 +83,7 @@ float read_float(Console& con, const char* prompt) {
         std::string word = read_word(con);
         char* end = nullptr;
         float value = std::strtof(word.c_str(), &end);
-        if (end == word.c_str() + word.size())
-            return value;
+        if (end == word.c_str() + word.size()) return value;
         con.write("\n  a number, please\n");
     }
 }

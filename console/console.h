@@ -11,7 +11,7 @@
 struct InputEnded {};
 
 class Console {
-  public:
+public:
     virtual ~Console() = default;
     // Writes text to the screen as it stands.
     virtual void write(std::string_view text) = 0;
@@ -57,7 +57,7 @@ float read_float(Console& con, const char* prompt);
 // everything written in `output`, and behaves like a pipe (a key wait takes one
 // byte, clearing the screen writes nothing).
 class StringConsole : public Console {
-  public:
+public:
     explicit StringConsole(std::string input) : input_(std::move(input)) {}
     void write(std::string_view text) override { output.append(text); }
     int peek() override;
@@ -68,7 +68,7 @@ class StringConsole : public Console {
     std::string output;
     int clears = 0;     // times the screen would have been cleared
     int key_waits = 0;  // key waits made
-  private:
+private:
     std::string input_;
     std::size_t pos_ = 0;
 };

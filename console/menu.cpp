@@ -60,14 +60,10 @@ bool start_up(Pantry& p) {
         case DataFile::kMissing:
             p.con.write("list data not found - SKIPPING to menu\n");
             return true;
-        case DataFile::kUnreadable:
-            p.con.write("cannot open file\n");
-            return false;
-        case DataFile::kPresent:
-            break;
+        case DataFile::kUnreadable: p.con.write("cannot open file\n"); return false;
+        case DataFile::kPresent: break;
     }
-    if (!load(p))
-        return false;
+    if (!load(p)) return false;
     remove_expired(p);
     return true;
 }
@@ -80,59 +76,33 @@ int menu_select(Console& con) {
     for (;;) {
         con.write("\n                Enter your choice:   ");
         int choice = menu_number(read_line(con));
-        if (choice >= 0 && choice <= 13)
-            return choice;
+        if (choice >= 0 && choice <= 13) return choice;
     }
 }
 
 int run_pantrovo(Console& con) {
     Pantry p(con);
-    if (!start_up(p))
-        return 1;
+    if (!start_up(p)) return 1;
     for (;;) {
         switch (menu_select(con)) {
-            case 1:
-                findbest(p);
-                break;
-            case 2:
-                enter(p);
-                break;
-            case 3:
-                deleteSingleItem(p);
-                break;
-            case 4:
-                list(p);
-                break;
-            case 5:
-                find_name(p);
-                break;
-            case 6:
-                find_store(p);
-                break;
-            case 7:
-                find_date(p);
-                break;
-            case 8:
-                write_list(p);
-                break;
+            case 1: findbest(p); break;
+            case 2: enter(p); break;
+            case 3: deleteSingleItem(p); break;
+            case 4: list(p); break;
+            case 5: find_name(p); break;
+            case 6: find_store(p); break;
+            case 7: find_date(p); break;
+            case 8: write_list(p); break;
             case 9:
-                if (save(p))
-                    saveDataBackup(p);
+                if (save(p)) saveDataBackup(p);
                 break;
-            case 10:
-                measures(con);
-                break;
-            case 11:
-                modify(p);
-                break;
-            case 12:
-                return 0;
+            case 10: measures(con); break;
+            case 11: modify(p); break;
+            case 12: return 0;
             case 13:
-                if (save(p) && saveDataBackup(p))
-                    return 0;
+                if (save(p) && saveDataBackup(p)) return 0;
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 }

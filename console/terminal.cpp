@@ -21,16 +21,14 @@ const int kKillingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction saved_actions[4];
 
 extern "C" void restore_and_die(int sig) {
-    if (raw_active)
-        tcsetattr(raw_fd, TCSANOW, &saved_termios);
+    if (raw_active) tcsetattr(raw_fd, TCSANOW, &saved_termios);
     _exit(128 + sig);
 }
 
 }  // namespace
 
 RawMode::RawMode(int fd) {
-    if (tcgetattr(fd, &saved_termios) != 0)
-        return;
+    if (tcgetattr(fd, &saved_termios) != 0) return;
     raw_fd = fd;
     struct sigaction action = {};
     action.sa_handler = restore_and_die;
@@ -45,10 +43,8 @@ RawMode::RawMode(int fd) {
 }
 
 RawMode::~RawMode() {
-    if (raw_fd < 0)
-        return;
-    if (raw_active)
-        tcsetattr(raw_fd, TCSANOW, &saved_termios);  // too late to act on failure
+    if (raw_fd < 0) return;
+    if (raw_active) tcsetattr(raw_fd, TCSANOW, &saved_termios);  // too late to act on failure
     raw_active = 0;
     for (int i = 0; i < 4; i++) sigaction(kKillingSignals[i], &saved_actions[i], nullptr);
     raw_fd = -1;
@@ -69,10 +65,8 @@ void StdConsole::flush() {
 }
 
 bool StdConsole::fill() {
-    if (pos_ < len_)
-        return true;
-    if (ended_)
-        return false;
+    if (pos_ < len_) return true;
+    if (ended_) return false;
     flush();
     ssize_t n;
     do {
@@ -110,6 +104,5 @@ void StdConsole::wait_key() {
 }
 
 void StdConsole::clear_screen() {
-    if (out_tty_)
-        write("\x1b[H\x1b[2J");
+    if (out_tty_) write("\x1b[H\x1b[2J");
 }

@@ -5,7 +5,7 @@
 #include "console/console.h"
 
 class StdConsole : public Console {
-  public:
+public:
     StdConsole();
     ~StdConsole() override;
     void write(std::string_view text) override;
@@ -16,7 +16,7 @@ class StdConsole : public Console {
     // Sends everything written so far to standard output.
     void flush();
 
-  private:
+private:
     bool fill();
 
     bool in_tty_;
@@ -32,7 +32,7 @@ class StdConsole : public Console {
 // or when SIGINT, SIGTERM, SIGHUP or SIGQUIT arrives meanwhile; such a signal
 // then ends the process with status 128 plus its number.
 class RawMode {
-  public:
+public:
     explicit RawMode(int fd);
     ~RawMode();
     RawMode(const RawMode&) = delete;

@@ -24,8 +24,7 @@ Pool& pool() {
 
 groceryItem* new_block(std::size_t n) {
     groceryItem* block = new (std::nothrow) groceryItem[n];
-    if (block == nullptr)
-        return nullptr;
+    if (block == nullptr) return nullptr;
     try {
         pool().blocks.emplace_back(block);
     } catch (const std::bad_alloc&) {
@@ -41,8 +40,7 @@ groceryItem* allocate_item() {
     Pool& p = pool();
     if (p.free_list == nullptr) {
         groceryItem* block = new_block(kSmallBlock);
-        if (block == nullptr)
-            return nullptr;
+        if (block == nullptr) return nullptr;
         for (std::size_t k = 0; k < kSmallBlock; k++) release_item(&block[k]);
     }
     groceryItem* item = p.free_list;
@@ -53,8 +51,7 @@ groceryItem* allocate_item() {
 
 groceryItem* allocate_items(std::size_t n) {
     groceryItem* block = new_block(n == 0 ? 1 : n);
-    if (block != nullptr)
-        std::memset(static_cast<void*>(block), 0, sizeof(groceryItem) * n);
+    if (block != nullptr) std::memset(static_cast<void*>(block), 0, sizeof(groceryItem) * n);
     return block;
 }
 
@@ -121,8 +118,7 @@ void unlink_item(groceryItem*& start, groceryItem*& last, groceryItem* info) {
 }
 
 void deleteItems(groceryItem*& start, groceryItem*& last, groceryItem* info) {
-    if (info == nullptr)
-        return;
+    if (info == nullptr) return;
     unlink_item(start, last, info);
     release_item(info);
 }

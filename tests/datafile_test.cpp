@@ -123,7 +123,7 @@ TEST(DataFile, LoadShowsItsMessageAndWaits) {
 
 // Replaces one step of a save by a failing one for as long as it lives.
 class FailingStep {
-  public:
+public:
     enum Step { kOpen, kWrite, kSecondWrite, kFsync, kClose, kRename };
     explicit FailingStep(Step step) : saved_(save_steps) {
         active = step;
@@ -133,12 +133,8 @@ class FailingStep {
                 save_steps.open = [](const char*, int, mode_t) { return fail<int>(EACCES); };
                 break;
             case kWrite:
-            case kSecondWrite:
-                save_steps.write = counted_write;
-                break;
-            case kFsync:
-                save_steps.fsync = [](int) { return fail<int>(EIO); };
-                break;
+            case kSecondWrite: save_steps.write = counted_write; break;
+            case kFsync: save_steps.fsync = [](int) { return fail<int>(EIO); }; break;
             case kClose:
                 save_steps.close = [](int fd) {
                     ::close(fd);
@@ -152,7 +148,7 @@ class FailingStep {
     }
     ~FailingStep() { save_steps = saved_; }
 
-  private:
+private:
     template <typename T>
     static T fail(int error) {
         errno = error;
@@ -160,10 +156,8 @@ class FailingStep {
     }
     // Writes the first chunk for kSecondWrite, then a disk that is full.
     static ssize_t counted_write(int fd, const void* data, std::size_t size) {
-        if (active == kSecondWrite && writes++ == 0)
-            return ::write(fd, data, size);
-        if (size > 1)
-            return ::write(fd, data, size / 2);  // a short write: the disk filled up
+        if (active == kSecondWrite && writes++ == 0) return ::write(fd, data, size);
+        if (size > 1) return ::write(fd, data, size / 2);  // a short write: the disk filled up
         return fail<ssize_t>(ENOSPC);
     }
     static inline Step active;

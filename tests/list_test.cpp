@@ -12,7 +12,7 @@
 namespace {
 
 class ListTest : public ::testing::Test {
-  protected:
+protected:
     ~ListTest() override { release_list(start, last); }
 
     groceryItem* add(const Item& fields) {
@@ -25,8 +25,7 @@ class ListTest : public ::testing::Test {
     // Checks the list's invariants: ends, back links, order, no record twice.
     void expect_well_formed() {
         ASSERT_EQ(start == nullptr, last == nullptr);
-        if (start == nullptr)
-            return;
+        if (start == nullptr) return;
         EXPECT_EQ(start->prior, nullptr);
         EXPECT_EQ(last->next, nullptr);
         std::size_t steps = 0;

@@ -23,7 +23,7 @@ const char kMenuEnd[] = "Enter your choice:   ";
 
 // The program running on the slave side of a fresh pseudo-terminal.
 class PtySession {
-  public:
+public:
     explicit PtySession(const std::string& dir) {
         struct winsize ws = {24, 80, 0, 0};
         if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
@@ -38,8 +38,7 @@ class PtySession {
             dup2(slave_, 2);
             close(master_);
             close(slave_);
-            if (chdir(dir.c_str()) != 0)
-                _exit(99);
+            if (chdir(dir.c_str()) != 0) _exit(99);
             execl(PANTROVO_BIN, PANTROVO_BIN, static_cast<char*>(nullptr));
             _exit(98);
         }
@@ -64,10 +63,8 @@ class PtySession {
     bool wait_for(const std::string& text, int times = 1) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (occurrences(text) < times) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            if (!read_some(50))
-                return occurrences(text) >= times;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (!read_some(50)) return occurrences(text) >= times;
         }
         return true;
     }
@@ -112,16 +109,14 @@ class PtySession {
     pid_t pid() const { return pid_; }
     const std::string& output() const { return output_; }
 
-  private:
+private:
     // Appends what the program writes within `ms`; false once the terminal hung up.
     bool read_some(int ms) {
         struct pollfd pfd = {master_, POLLIN, 0};
-        if (poll(&pfd, 1, ms) <= 0)
-            return true;
+        if (poll(&pfd, 1, ms) <= 0) return true;
         char buf[4096];
         ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0)
-            return false;
+        if (n <= 0) return false;
         output_.append(buf, static_cast<std::size_t>(n));
         return true;
     }
