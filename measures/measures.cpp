@@ -89,8 +89,7 @@ const char kSubmenu[] =
 // undefined.
 float to_single(double product) {
     const double kRoundsToInfinity = 0x1.ffffffp127;  // halfway past FLT_MAX
-    if (std::fabs(product) >= kRoundsToInfinity)
-        return product > 0 ? HUGE_VALF : -HUGE_VALF;
+    if (std::fabs(product) >= kRoundsToInfinity) return product > 0 ? HUGE_VALF : -HUGE_VALF;
     return static_cast<float>(product);
 }
 
@@ -136,39 +135,22 @@ int submenu1(Console& con) {
     for (;;) {
         con.write("\n                Enter your choice:   ");
         int c = menu_number(read_line(con));
-        if (c >= 0 && c <= 8)
-            return c;
+        if (c >= 0 && c <= 8) return c;
     }
 }
 
 int measures(Console& con) {
     for (;;) {
         switch (submenu1(con)) {
-            case 1:
-                quarts_ounces_quarts(con);
-                break;
-            case 2:
-                quarts_ML_quarts(con);
-                break;
-            case 3:
-                ounces_ML_ounces(con);
-                break;
-            case 4:
-                ounces_Gal_ounces(con);
-                break;
-            case 5:
-                Gal_ML_Gal(con);
-                break;
-            case 6:
-                Gal_liters_Gal(con);
-                break;
-            case 7:
-                Pnts_ounces_Pnts(con);
-                break;
-            case 8:
-                return 0;
-            default:
-                break;
+            case 1: quarts_ounces_quarts(con); break;
+            case 2: quarts_ML_quarts(con); break;
+            case 3: ounces_ML_ounces(con); break;
+            case 4: ounces_Gal_ounces(con); break;
+            case 5: Gal_ML_Gal(con); break;
+            case 6: Gal_liters_Gal(con); break;
+            case 7: Pnts_ounces_Pnts(con); break;
+            case 8: return 0;
+            default: break;
         }
     }
 }
