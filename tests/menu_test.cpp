@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "test_support.h"
 
 namespace {
@@ -135,6 +136,29 @@ TEST(Menu, AKeyWaitAtEndOfInputReturnsAndTheNextReadEnds) {
     EXPECT_EQ(r.err, "input ended - leaving without saving\n");
     EXPECT_EQ(read_file(dir.file("grocdat3")), "");
     EXPECT_EQ(count_of(r.out, "loaded file"), "1");
+}
+
+}  // namespace
+
+#include "console/menu.h"
+
+namespace {
+
+TEST(MenuSelect, ReturnsTheFirstChoiceInRange) {
+    const struct {
+        const char* input;
+        int choice;
+        int prompts;
+    } cases[] = {
+        {"65537\n", 1, 1}, {" +7\n", 7, 1}, {"7x\n", 7, 1}, {"-1\n14\n13\n", 13, 3},
+        {"0\n", 0, 1},     {"\n", 0, 1},    {"abc\n", 0, 1}, {"65536\n", 0, 1},
+    };
+    for (const auto& c : cases) {
+        StringConsole con(c.input);
+        EXPECT_EQ(menu_select(con), c.choice) << c.input;
+        EXPECT_EQ(count_of(con.output, kPrompt), std::to_string(c.prompts)) << c.input;
+        EXPECT_EQ(con.clears, 1);
+    }
 }
 
 }  // namespace
