@@ -1,0 +1,161 @@
+// The expiry sweep through the string console: the date dialogue, the walk,
+// the screen and the ".rem" report.
+#include "calendar/sweep.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "store/list.h"
+#include "test_support.h"
+
+namespace {
+
+const char kAskDate[] =
+    "\n\n                      Enter Todays date: yyyymmdd:       "
+    "\n\n       To confirm, please re enter Todays date: yyyymmdd:       ";
+const char kMismatch[] = "                Dates do not match - press any key to continue\n ";
+const char kRefused[] =
+    "                Date must be at most 8 characters, without '/' - press any key to continue\n ";
+const char kNoneRemoved[] =
+    "                         No items removed removed from list.\n"
+    "                              Press a key to continue\n";
+const char kTooFar[] = " The year is too far out in time";
+
+std::string removal(const std::string& name, int counted, const std::string& date, int days) {
+    return "     " + name + ", stored in list for " + std::to_string(counted) +
+           " days \n     purchased on " + date + " was set to expire in " + std::to_string(days) +
+           " days is \n     now removed \n\n";
+}
+
+std::string count_line(int n) {
+    return "           " + std::to_string(n) + " expired items removed from list.  ";
+}
+
+Item item(const std::string& name, const std::string& date, int days = 30) {
+    Item f;
+    f.name = name;
+    f.date = date;
+    f.days = days;
+    return f;
+}
+
+struct SweepTest : ::testing::Test {
+    TempDir dir;
+    StringConsole con{""};
+    Pantry p{con};
+
+    void fill(const std::vector<Item>& items) {
+        for (const Item& f : items) {
+            groceryItem* g = allocate_item();
+            *g = make_item(f);
+            Make_Linked_List(g, p.start, p.last);
+        }
+    }
+    void sweep(const std::string& input) {
+        con = StringConsole(input);
+        remove_expired(p);
+    }
+    void TearDown() override { release_list(p.start, p.last); }
+};
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+TEST_F(SweepTest, ScreenAndReportOfARemoval) {
+    fill({item("000000", "20250101", 30), item("milk", "20250301", 30),
+          item("zzzzzz", "20200101", 1)});  // the last is never examined
+    sweep("20250310\n2025031\n20250310\n20250310\n");
+    EXPECT_EQ(con.output, kAskDate + std::string(kMismatch) + kAskDate +
+                              removal("000000", 68, "20250101", 30) +
+                              "            The text file: 20250310.rem has been created \n");
+    EXPECT_EQ(con.clears, 4);
+    EXPECT_EQ(con.key_waits, 2);
+    EXPECT_STREQ(p.TodaysDate, "20250310");
+    EXPECT_EQ(names_of(p.start), (std::vector<std::string>{"milk", "zzzzzz"}));
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"20250310.rem"});
+    EXPECT_EQ(read_file("20250310.rem"), removal("000000", 68, "20250101", 30) + count_line(1));
+}
+
+TEST_F(SweepTest, DateAnswersAreComparedWholeAndMustFitAName) {
+    const struct {
+        const char* first_pairs;  // answered before the good pair
+        size_t mismatches, refusals;
+    } cases[] = {
+        {"20250310 2025031", 1, 0},    {"abc ABC", 1, 0},
+        {"202503101 202503102", 1, 0},  // equal in their first 8 characters only
+        {"202503101 202503101", 0, 1}, {"2025/031 2025/031", 0, 1},
+        {"../x ../x", 0, 1},           {"x 20250310 2025031012345 2025031012345", 1, 1},
+    };
+    for (const auto& c : cases) {
+        sweep(std::string(c.first_pairs) + " 20250310 20250310\n");
+        EXPECT_STREQ(p.TodaysDate, "20250310") << c.first_pairs;
+        EXPECT_EQ(occurrences(con.output, kMismatch), c.mismatches) << c.first_pairs;
+        EXPECT_EQ(occurrences(con.output, kRefused), c.refusals) << c.first_pairs;
+        EXPECT_EQ(con.key_waits, static_cast<int>(c.mismatches + c.refusals + 1)) << c.first_pairs;
+    }
+    EXPECT_TRUE(list_dir(dir.path()).empty());
+}
+
+TEST_F(SweepTest, AnyOtherEqualPairIsTaken) {
+    sweep("2025 2025\n");
+    EXPECT_STREQ(p.TodaysDate, "2025");
+    EXPECT_EQ(con.output, kAskDate + std::string(kNoneRemoved));
+}
+
+TEST_F(SweepTest, EndOfInputWhileAskingTheDate) {
+    con = StringConsole("20250310\n");
+    EXPECT_THROW(remove_expired(p), InputEnded);
+    EXPECT_STREQ(p.TodaysDate, "");
+}
+
+TEST_F(SweepTest, RemovalsRelinkTheList) {
+    fill({item("a", "20250101"), item("b", "20250301"), item("c", "20250101"),
+          item("d", "20250101"), item("e", "20250301"), item("f", "20250101")});
+    sweep("20250310 20250310\n");
+    EXPECT_EQ(names_of(p.start), (std::vector<std::string>{"b", "e", "f"}));
+    EXPECT_EQ(p.start->prior, nullptr);
+    EXPECT_STREQ(p.last->item_Name, "f");
+    for (groceryItem* i = p.start; i->next != nullptr; i = i->next) EXPECT_EQ(i->next->prior, i);
+    EXPECT_EQ(read_file("20250310.rem"), removal("a", 68, "20250101", 30) +
+                                             removal("c", 68, "20250101", 30) +
+                                             removal("d", 68, "20250101", 30) + count_line(3));
+}
+
+TEST_F(SweepTest, PausesAfterEveryThirdRemoval) {
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) fill({item(name, "20250101", 1)});
+    fill({item("zzzzzz", "20250101", 1)});
+    sweep("20250310 20250310\n");
+    EXPECT_EQ(occurrences(con.output, "now removed \n\n\n"), 2u);
+    EXPECT_EQ(con.key_waits, 3);
+    EXPECT_EQ(names_of(p.start), std::vector<std::string>{"zzzzzz"});
+    EXPECT_NE(read_file("20250310.rem").find(count_line(7)), std::string::npos);
+}
+
+TEST_F(SweepTest, YearsPastTheCalendarAreSaidAtEachLeapTest) {
+    fill({item("a", "20611201", 5), item("b", "20591215", 21)});
+    sweep("20600105 20600105\n");
+    // a: both years too far (and 2061 after 2060 counts as a later date);
+    // b: only today's.
+    EXPECT_EQ(occurrences(con.output, kTooFar), 2u);
+    EXPECT_NE(con.output.find(kAskDate + std::string(kTooFar) + kTooFar +
+                              removal("a", 35, "20611201", 5)),
+              std::string::npos);
+}
+
+TEST_F(SweepTest, ReportThatCannotBeCreated) {
+    ASSERT_EQ(mkdir("20250310.rem", 0700), 0);
+    fill({item("a", "20250101", 1), item("b", "20250101", 1), item("zzzzzz", "20250101", 1)});
+    sweep("20250310 20250310\n");
+    EXPECT_EQ(con.output, kAskDate + std::string("cannot open file\n") +
+                              removal("a", 68, "20250101", 1) + removal("b", 68, "20250101", 1));
+    EXPECT_EQ(con.key_waits, 1);
+    EXPECT_EQ(names_of(p.start), std::vector<std::string>{"zzzzzz"});
+}
+
+}  // namespace
