@@ -73,10 +73,8 @@ void is_it_leap_yr(Console& con, int16_t YeartoConvert) {
     }
     constexpr int kGroups = sizeof Leap_Yr_index / sizeof Leap_Yr_index[0];
     for (int i = 0; i < 35; i++) {
-        if (Year[i] != YeartoConvert || i / 4 >= kGroups)
-            continue;
-        if (Year[Leap_Yr_index[i / 4]] == YeartoConvert)
-            leap = TRUE;
+        if (Year[i] != YeartoConvert || i / 4 >= kGroups) continue;
+        if (Year[Leap_Yr_index[i / 4]] == YeartoConvert) leap = TRUE;
     }
 }
 
@@ -87,8 +85,7 @@ bool months_in_calendar() {
 void calculate_same_yr_days() {
     DaysCounted = 0;
     elapsed_days_cmonth = 0;
-    if (!months_in_calendar())
-        return;
+    if (!months_in_calendar()) return;
     set_month_rests();
     if (the_Current_month == the_Purchase_month) {
         DaysCounted = the_Current_day - the_Purchase_day;
@@ -104,8 +101,7 @@ void calculate_different_yr_days() {
     remaining_days_pmonth = 0;
     elapsed_days_cmonth = 0;
     currentmonth_diff = 0;
-    if (!months_in_calendar())
-        return;
+    if (!months_in_calendar()) return;
     set_month_rests();
     int count = 0;
     for (int m = the_Purchase_month + 1; m <= 12; m++) count += D(m);

@@ -58,8 +58,7 @@ bool has_expired(Console& con, const groceryItem& item, const char* today) {
     parce_and_convert_into_numbers(item.item_DatePurchased, today);
     is_it_leap_yr(con, the_Purchase_year);
     is_it_leap_yr(con, the_Current_year);
-    if (!months_in_calendar())
-        return false;
+    if (!months_in_calendar()) return false;
     if (the_Current_year == the_Purchase_year) {
         calculate_same_yr_days();
     } else {
@@ -85,8 +84,7 @@ void remove_expired(Pantry& p) {
             if (!set_flag) {
                 set_flag = true;
                 rem.reset(std::fopen(newfilename.c_str(), "w"));
-                if (!rem)
-                    p.con.write("cannot open file\n");
+                if (!rem) p.con.write("cannot open file\n");
             }
             print(p.con, kRemoval, info->item_Name, DaysCounted, info->item_DatePurchased,
                   info->item_days_until_expiration);
@@ -102,8 +100,7 @@ void remove_expired(Pantry& p) {
                 p.con.wait_key();
             }
         }
-        if (successor == nullptr || successor->next == nullptr)
-            break;
+        if (successor == nullptr || successor->next == nullptr) break;
         info = successor;
     }
 
