@@ -151,7 +151,7 @@ TEST(Terminal, ClearsTheScreenAndWaitsForAKeyWithoutEcho) {
     EXPECT_TRUE(s.terminal_restored());
 }
 
-TEST(Terminal, DISABLED_AKeyWaitLeavesTheLineEndOfAWordAnswerForTheMenu) {
+TEST(Terminal, AKeyWaitLeavesTheLineEndOfAWordAnswerForTheMenu) {
     TempDir dir;
     write_file(dir.file("grocdat3"), "");
     PtySession s(dir.path());
