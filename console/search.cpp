@@ -1,12 +1,67 @@
-// The searches by item name, store and purchase date.
+// The searches by item name, store and purchase date: one walk that differs
+// only in its prompt, the field it compares and the wording of its summary.
 #include "console/search.h"
 
-groceryItem* find_name(Pantry&) {
+#include <string>
+
+namespace {
+
+struct Search {
+    const char* prompt;
+    const char* (*field)(const groceryItem&);
+    const char* subject;   // what the summary says was searched for
+    const char* matching;  // how the summary names the matches
+};
+
+// Shows every record whose field equals the typed word; always returns null.
+groceryItem* search(Pantry& p, const Search& how) {
+    long count = 0;
+    long total_found = 0;
+    long display_count = 0;
+    p.con.write(how.prompt);
+    // Compared whole: a word longer than the field, or holding a NUL, matches nothing.
+    const std::string word = read_word(p.con);
+    for (const groceryItem* info = p.start; info != nullptr; info = info->next) {
+        if (word == how.field(*info)) {
+            print(p.con, "   %s unit cost: %3.2f Purchased on: %s at %s\n", info->item_Name,
+                  info->item_UnitCost, info->item_DatePurchased, info->item_storeName);
+            total_found++;
+            display_count++;
+        }
+        if (display_count == 3) {
+            display_count = 0;
+            p.con.write("\n");
+            p.con.wait_key();
+        }
+        count++;
+    }
+    if (total_found > 0) {
+        print(p.con, "\n   Searched %ld items for %s and found %ld %s", count, how.subject,
+              total_found, how.matching);
+    }
+    p.con.write("\n\n");
+    if (total_found == 0) p.con.write("                nothing found ");
+    p.con.wait_key();
     return nullptr;
 }
-groceryItem* find_store(Pantry&) {
-    return nullptr;
+
+const char* name_of(const groceryItem& i) { return i.item_Name; }
+const char* store_of(const groceryItem& i) { return i.item_storeName; }
+const char* date_of(const groceryItem& i) { return i.item_DatePurchased; }
+
+}  // namespace
+
+groceryItem* find_name(Pantry& p) {
+    return search(p, {"\n                Enter the item name to search:  ", name_of, "the item name",
+                      "item matching"});
 }
-groceryItem* find_date(Pantry&) {
-    return nullptr;
+
+groceryItem* find_store(Pantry& p) {
+    return search(p, {"\n                Enter the store name to search:  ", store_of,
+                      "the store name", "matching"});
+}
+
+groceryItem* find_date(Pantry& p) {
+    return search(p, {"\n                Enter the purchase date of item:   ", date_of,
+                      "the date of purchase entered", "matching"});
 }
