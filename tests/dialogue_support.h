@@ -1,0 +1,53 @@
+// For dialogue tests: a run state over a string console with records linked in,
+// and checks of the list's links.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/pantry.h"
+#include "store/list.h"
+#include "store/record.h"
+#include "test_support.h"
+
+// The records are linked in the order given, so of equal names the one given
+// last stands first.
+struct DialogueRun {
+    explicit DialogueRun(std::string input, const std::vector<Item>& items = {})
+        : con(std::move(input)), p(con) {
+        for (const Item& f : items) {
+            groceryItem* g = allocate_item();
+            *g = make_item(f);
+            Make_Linked_List(g, p.start, p.last);
+        }
+    }
+    ~DialogueRun() { release_list(p.start, p.last); }
+    DialogueRun(const DialogueRun&) = delete;
+    DialogueRun& operator=(const DialogueRun&) = delete;
+
+    StringConsole con;
+    Pantry p;
+};
+
+// The data-file image of a record's fields, to compare records whole.
+inline std::string image_of(const groceryItem& g) {
+    unsigned char bytes[kRecordSize];
+    encode_record(g, bytes);
+    return std::string(reinterpret_cast<char*>(bytes), kRecordSize);
+}
+
+// Both ends and both directions of the links agree.
+inline void expect_linked(const Pantry& p) {
+    ASSERT_EQ(p.start == nullptr, p.last == nullptr);
+    if (p.start == nullptr) return;
+    EXPECT_EQ(p.start->prior, nullptr);
+    EXPECT_EQ(p.last->next, nullptr);
+    const groceryItem* i = p.start;
+    while (i->next != nullptr) {
+        EXPECT_EQ(i->next->prior, i);
+        i = i->next;
+    }
+    EXPECT_EQ(i, p.last);
+}
