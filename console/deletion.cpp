@@ -8,7 +8,9 @@
 namespace {
 
 // A field holds no NUL inside its text, so an answer that does can match none.
-bool has_nul(const std::string& answer) { return answer.find('\0') != std::string::npos; }
+bool has_nul(const std::string& answer) {
+    return answer.find('\0') != std::string::npos;
+}
 
 }  // namespace
 

@@ -40,20 +40,28 @@ groceryItem* search(Pantry& p, const Search& how) {
               total_found, how.matching);
     }
     p.con.write("\n\n");
-    if (total_found == 0) p.con.write("                nothing found ");
+    if (total_found == 0) {
+        p.con.write("                nothing found ");
+    }
     p.con.wait_key();
     return nullptr;
 }
 
-const char* name_of(const groceryItem& i) { return i.item_Name; }
-const char* store_of(const groceryItem& i) { return i.item_storeName; }
-const char* date_of(const groceryItem& i) { return i.item_DatePurchased; }
+const char* name_of(const groceryItem& i) {
+    return i.item_Name;
+}
+const char* store_of(const groceryItem& i) {
+    return i.item_storeName;
+}
+const char* date_of(const groceryItem& i) {
+    return i.item_DatePurchased;
+}
 
 }  // namespace
 
 groceryItem* find_name(Pantry& p) {
-    return search(p, {"\n                Enter the item name to search:  ", name_of, "the item name",
-                      "item matching"});
+    return search(p, {"\n                Enter the item name to search:  ", name_of,
+                      "the item name", "item matching"});
 }
 
 groceryItem* find_store(Pantry& p) {

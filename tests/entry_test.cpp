@@ -16,8 +16,8 @@ const char kOneOrZero[] = "\n                  Enter 1 or 0: ";
 // The answers to one whole entry, the fields in the order they are asked.
 std::string typed(const Item& f) {
     return f.name + " " + f.brand + " " + f.store + " " + std::to_string(f.days) + " " +
-           std::to_string(f.cost) + " " + std::to_string(f.paid) + " " + f.comments + " " +
-           f.date + " " + std::to_string(f.quality) + " " + f.city + "\n";
+           std::to_string(f.cost) + " " + std::to_string(f.paid) + " " + f.comments + " " + f.date +
+           " " + std::to_string(f.quality) + " " + f.city + "\n";
 }
 
 std::string offer(int days) {
@@ -31,7 +31,8 @@ std::string fields_asked() {
            "\n            Enter name of the store:   " + kDays +
            "\n            Enter the cost per unit:   " +
            "\n            Enter the actual price paid per item:   " +
-           "\n            Enter how unit cost calculated:\n               29 characters maximum:   " +
+           "\n            Enter how unit cost calculated:\n" +
+           "               29 characters maximum:   " +
            "\n            Enter the date of purchase\n"
            "               the format for entry is yyyymmdd:   " +
            "\n            Enter a quality rating from 1 to 5:   " +
@@ -71,8 +72,7 @@ TEST(Enter, FillsEveryFieldWithEachPromptInTurn) {
 }
 
 TEST(Enter, RecordsOfOneCallStandInNameOrder) {
-    DialogueRun run(typed({"pear"}) + typed({"apple"}) + typed({"milk"}) + "quit\n",
-                    {{"fig"}});
+    DialogueRun run(typed({"pear"}) + typed({"apple"}) + typed({"milk"}) + "quit\n", {{"fig"}});
     enter(run.p);
     EXPECT_EQ(names_of(run.p.start), (std::vector<std::string>{"apple", "fig", "milk", "pear"}));
     expect_linked(run.p);
