@@ -76,9 +76,7 @@ bool enter_one(Pantry& p, const char* name_prompt) {
     std::string name = read_word(p.con);
     set_text(info->item_Name, name);
     set_text(search_name, name);
-    if (is_quit_word(name)) {
-        return false;
-    }
+    if (is_quit_word(name)) return false;
 
     p.con.write("\n            Enter the item brand:   ");
     set_text(info->item_Brand, read_word(p.con));

@@ -40,9 +40,7 @@ groceryItem* search(Pantry& p, const Search& how) {
               total_found, how.matching);
     }
     p.con.write("\n\n");
-    if (total_found == 0) {
-        p.con.write("                nothing found ");
-    }
+    if (total_found == 0) p.con.write("                nothing found ");
     p.con.wait_key();
     return nullptr;
 }

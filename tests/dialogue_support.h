@@ -41,9 +41,7 @@ inline std::string image_of(const groceryItem& g) {
 // Both ends and both directions of the links agree.
 inline void expect_linked(const Pantry& p) {
     ASSERT_EQ(p.start == nullptr, p.last == nullptr);
-    if (p.start == nullptr) {
-        return;
-    }
+    if (p.start == nullptr) return;
     EXPECT_EQ(p.start->prior, nullptr);
     EXPECT_EQ(p.last->next, nullptr);
     const groceryItem* i = p.start;
