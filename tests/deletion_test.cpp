@@ -97,7 +97,7 @@ TEST(DeleteSingleItem, EndOfInputLeavesTheListAlone) {
 TEST(DeleteProgram, DeletingTheOnlyRecordSavesAnEmptyFile) {
     TempDir dir;
     write_file(dir.file("grocdat3"), file_bytes({{"milk"}}));
-    RunResult run = run_program(dir.path(), "20250101\n20250101\n3\nmilk 20250101 StoreA\n13\n");
+    RunResult run = run_program(dir.path(), "k20250101\n20250101\n3\nmilk 20250101 StoreA\n13\nk");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("   DELETED - milk unit cost: 0.500"), std::string::npos);
     EXPECT_EQ(read_file(dir.file("grocdat3")), "");

@@ -238,19 +238,20 @@ TEST(Modify, QuitAfterAMatchRemovesOneAndAddsNone) {
 }
 
 // Through the built program: what choice 2 enters, choice 13 saves, and the
-// next start loads. The second run's two date lines answer the start-up date
-// question; where the sweep does not ask, the menu refuses them as choices.
+// next start loads. In the second run the 'k' answers the wait after loading
+// and the two date lines the start-up date question (were no date asked, the
+// menu would refuse them as choices).
 TEST(EnterProgram, EnteredRecordsSurviveSaveAndANewStart) {
     TempDir dir;
     Item milk{"milk"}, bread{"bread"};
     milk.days = 700;
     bread.days = 900;
-    RunResult first = run_program(dir.path(), "2\n" + typed(milk) + typed(bread) + "quit\n13\n");
+    RunResult first = run_program(dir.path(), "2\n" + typed(milk) + typed(bread) + "quit\n13\nk");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(read_file(dir.file("grocdat3")), file_bytes({bread, milk}));
     EXPECT_EQ(read_file(dir.file("grocdat3.bak")), file_bytes({bread, milk}));
 
-    RunResult second = run_program(dir.path(), "20250101\n20250101\n5\nmilk\n\n12\n");
+    RunResult second = run_program(dir.path(), "k20250101\n20250101\n5\nmilk\n\n12\n");
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_NE(second.out.find("   milk unit cost: 0.50 Purchased on: 20250101 at StoreA\n"
                               "\n   Searched 2 items for the item name and found 1 item matching"),
