@@ -1,9 +1,10 @@
 // The full data listing: screen and file lines, headers, pauses, closing texts.
+#include "reports/listing.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "report_fixture.h"
-#include "reports/listing.h"
 
 namespace {
 
@@ -19,11 +20,10 @@ TEST(Listing, EmptyListSaysNothingFound) {
     EXPECT_EQ(read_file("20250310.dat"),
               std::string(kFileHeader) +
                   "\n               There are currently 0 items in the grocery list database");
-    EXPECT_EQ(run.con.output,
-              std::string(kScreenHeader) +
-                  "\n  There are currently 0 items in the grocery list database. \n"
-                  "  File: 20250310.dat created.\n\n"
-                  "                    nothing found ");
+    EXPECT_EQ(run.con.output, std::string(kScreenHeader) +
+                                  "\n  There are currently 0 items in the grocery list database. \n"
+                                  "  File: 20250310.dat created.\n\n"
+                                  "                    nothing found ");
     EXPECT_EQ(run.con.key_waits, 1);
     EXPECT_EQ(run.con.clears, 1);
 }
@@ -34,10 +34,9 @@ TEST(Listing, SentinelsAreCountedButNotShown) {
     EXPECT_EQ(read_file("20250310.dat"),
               std::string(kFileHeader) +
                   "\n               There are currently 2 items in the grocery list database");
-    EXPECT_EQ(run.con.output,
-              std::string(kScreenHeader) +
-                  "\n  There are currently 2 items in the grocery list database. \n"
-                  "  File: 20250310.dat created.\n\n");
+    EXPECT_EQ(run.con.output, std::string(kScreenHeader) +
+                                  "\n  There are currently 2 items in the grocery list database. \n"
+                                  "  File: 20250310.dat created.\n\n");
     EXPECT_EQ(run.con.key_waits, 1);
 }
 
@@ -60,14 +59,13 @@ TEST(Listing, RecordLinesAndPauses) {
                   "  bread  0.125 per-lb  BrandY  20250302  StoreB paid $3.46\n"
                   "  milk  12.346 per-oz  BrandZ  20250303  StoreC paid $123.45\n"
                   "\n               There are currently 5 items in the grocery list database");
-    EXPECT_EQ(run.con.output,
-              std::string(kScreenHeader) +
-                  "  apple  1.500  each  BrandX  20250301  StoreA  paid $2.00\n"
-                  "  bread  0.125  per-lb  BrandY  20250302  StoreB  paid $3.46\n"
-                  "\n"
-                  "  milk  12.346  per-oz  BrandZ  20250303  StoreC  paid $123.45\n"
-                  "\n  There are currently 5 items in the grocery list database. \n"
-                  "  File: 20250310.dat created.\n\n");
+    EXPECT_EQ(run.con.output, std::string(kScreenHeader) +
+                                  "  apple  1.500  each  BrandX  20250301  StoreA  paid $2.00\n"
+                                  "  bread  0.125  per-lb  BrandY  20250302  StoreB  paid $3.46\n"
+                                  "\n"
+                                  "  milk  12.346  per-oz  BrandZ  20250303  StoreC  paid $123.45\n"
+                                  "\n  There are currently 5 items in the grocery list database. \n"
+                                  "  File: 20250310.dat created.\n\n");
     EXPECT_EQ(run.con.key_waits, 2);
 }
 
@@ -83,11 +81,10 @@ TEST(Listing, UncreatableReportStillShowsTheScreen) {
     ReportRun run("k", {{"apple"}});
     ASSERT_EQ(mkdir("20250310.dat", 0700), 0);
     list(run.p);
-    EXPECT_EQ(run.con.output,
-              std::string(kScreenHeader) +
-                  "  apple  0.500  per-oz  BrandX  20250101  StoreA  paid $1.00\n"
-                  "\n  There are currently 1 items in the grocery list database. \n"
-                  "cannot open file\n\n");
+    EXPECT_EQ(run.con.output, std::string(kScreenHeader) +
+                                  "  apple  0.500  per-oz  BrandX  20250101  StoreA  paid $1.00\n"
+                                  "\n  There are currently 1 items in the grocery list database. \n"
+                                  "cannot open file\n\n");
     EXPECT_EQ(run.con.key_waits, 1);
     EXPECT_EQ(list_dir("20250310.dat"), std::vector<std::string>{});
 }
