@@ -58,7 +58,6 @@ void list(Pantry& p) {
         print(con, "\n  There are currently %ld items in the grocery list database. \n", count);
         con.write("cannot open file\n\n");
     }
-    if (count == 0)
-        con.write("                    nothing found ");
+    if (count == 0) con.write("                    nothing found ");
     con.wait_key();
 }

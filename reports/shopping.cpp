@@ -35,8 +35,7 @@ storageItem copy_of(const groceryItem& r) {
 // The units bought: the amount paid over the unit cost, in double. A unit
 // cost of 0.0 tells nothing about the units, which are then shown as 0.
 double units_of(const storageItem& s) {
-    if (s.price == 0.0f)
-        return 0.0;
+    if (s.price == 0.0f) return 0.0;
     return static_cast<double>(s.totalpaid) / static_cast<double>(s.price);
 }
 
@@ -53,10 +52,8 @@ void take(Comparison& c, const groceryItem& r) {
         c.taken = true;
         return;
     }
-    if (r.item_UnitCost < c.best.price)
-        c.best = copy_of(r);
-    if (r.item_UnitCost > c.expensive.price)
-        c.expensive = copy_of(r);
+    if (r.item_UnitCost < c.best.price) c.best = copy_of(r);
+    if (r.item_UnitCost > c.expensive.price) c.expensive = copy_of(r);
 }
 
 // The report's state across the wanted items.
@@ -122,8 +119,7 @@ void write_comparison(ShoppingReport& r, const storageItem& best, const storageI
 void walk(ShoppingReport& r, Comparison& c, const groceryItem* begin, const std::string& wanted,
           const std::string& City) {
     for (const groceryItem* info = begin; info != nullptr; info = info->next) {
-        if (text_of(info->item_Name) != wanted || text_of(info->item_City) != City)
-            continue;
+        if (text_of(info->item_Name) != wanted || text_of(info->item_City) != City) continue;
         if (r.print_all) {
             std::fprintf(r.shp, "  %s %s, %3.3f %s from %s on %s\n\n", info->item_Brand,
                          info->item_Name, static_cast<double>(info->item_UnitCost),
@@ -184,16 +180,14 @@ groceryItem* findbest(Pantry& p) {
     std::fprintf(r.shp, "                 Shopping list for             >> %s  <<\n\n",
                  p.TodaysDate);
 
-    if (count > 0)
-        std::fprintf(r.shp, "  First item: %s\n\n", shop[0].c_str());
+    if (count > 0) std::fprintf(r.shp, "  First item: %s\n\n", shop[0].c_str());
     const groceryItem* begin = p.start;
     for (int index = 0; index < count;) {
         Comparison c;
         walk(r, c, begin, shop[index], City);
         begin = p.start != nullptr ? p.start->next : nullptr;
         index++;
-        if (c.taken)
-            write_comparison(r, c.best, c.expensive);
+        if (c.taken) write_comparison(r, c.best, c.expensive);
         if (!is_quit_word(shop[index])) {
             std::fprintf(r.shp, "  Next/New item: %s\n\n", shop[index].c_str());
         }

@@ -82,8 +82,8 @@ TEST(ReportsRun, WithoutDataFileTheNamesAreTheExtensions) {
     }
 }
 
-// A loaded list pauses after its third record. The two date answers are for
-// the start-up sweep; the name is dated only when the date was asked.
+// A loaded list pauses after its third record; the report is named by the
+// date given to the start-up sweep.
 TEST(ReportsRun, ListingPausesAfterEveryThirdRecord) {
     TempDir dir;
     Item a{"apple"}, b{"bread"}, c{"milk"};
@@ -91,21 +91,17 @@ TEST(ReportsRun, ListingPausesAfterEveryThirdRecord) {
     write_file(dir.file("grocdat3"), file_bytes({a, b, c}));
     RunResult result = run_program(dir.path(), "\n20250310\n20250310\n4\nab12\n");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    const bool dated = result.out.find("Enter Todays date") != std::string::npos;
-    const std::string name = dated ? "20250310.dat" : ".dat";
     EXPECT_NE(result.out.find("  apple  0.500  per-oz  BrandX  20250101  StoreA  paid $1.00\n"
                               "  bread  0.500  per-oz  BrandX  20250101  StoreA  paid $1.00\n"
                               "  milk  0.500  per-oz  BrandX  20250101  StoreA  paid $1.00\n"
                               "\n"
                               "\n  There are currently 3 items in the grocery list database. \n"
-                              "  File: " +
-                              name + " created.\n\n"),
+                              "  File: 20250310.dat created.\n\n"),
               std::string::npos)
         << result.out;
-    const std::string report = read_file(dir.file(name));
-    EXPECT_NE(report.find("   Date: " + std::string(dated ? "20250310" : "") +
-                          " \n\n  apple  0.500 per-oz"),
-              std::string::npos)
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"20250310.dat", "grocdat3"}));
+    const std::string report = read_file(dir.file("20250310.dat"));
+    EXPECT_NE(report.find("   Date: 20250310 \n\n  apple  0.500 per-oz"), std::string::npos)
         << report;
 }
 
