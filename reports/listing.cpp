@@ -1,4 +1,63 @@
 // The full data listing, on the screen and in the dated ".dat" report.
+//
+// The screen and file lines carry the same fields but differ in their blanks;
+// both are kept as users know them.
 #include "reports/listing.h"
 
-void list(Pantry&) {}
+#include "reports/report.h"
+
+void list(Pantry& p) {
+    Console& con = p.con;
+    const std::string newfilename = report_name(p, ".dat");
+    ReportFile makelist = open_report(newfilename);
+    con.clear_screen();
+    if (makelist) {
+        std::fprintf(makelist.get(),
+                     "   This is the entire listing of items in the file:  \"grocdat3 \"\n"
+                     "   Date: %s \n\n",
+                     p.TodaysDate);
+    }
+    con.write("    This is the entire listing of items in the file: \"grocdat3\"");
+    con.write("\n\n\n\n");
+
+    long count = 0;  // every record walked, sentinel records too
+    int display_count = 0;
+    for (const groceryItem* info = p.start; info != nullptr; info = info->next) {
+        if (!is_sentinel_name(info->item_Name)) {
+            print(con, "  %s  %3.3f  %s  %s  %s  %s  paid $%3.2f\n", info->item_Name,
+                  static_cast<double>(info->item_UnitCost), info->item_Comments, info->item_Brand,
+                  info->item_DatePurchased, info->item_storeName,
+                  static_cast<double>(info->item_actualprice_paid));
+            if (makelist) {
+                std::fprintf(makelist.get(), "  %s  %3.3f %s  %s  %s  %s paid $%3.2f\n",
+                             info->item_Name, static_cast<double>(info->item_UnitCost),
+                             info->item_Comments, info->item_Brand, info->item_DatePurchased,
+                             info->item_storeName,
+                             static_cast<double>(info->item_actualprice_paid));
+            }
+        }
+        count++;
+        if (++display_count == 3) {
+            display_count = 0;
+            con.write("\n");
+            con.wait_key();
+        }
+    }
+
+    if (makelist) {
+        std::fprintf(makelist.get(),
+                     "\n               There are currently %ld items in the grocery list database",
+                     count);
+        print(con,
+              "\n  There are currently %ld items in the grocery list database. \n  File: %s "
+              "created.",
+              count, newfilename.c_str());
+        con.write("\n\n");
+        makelist.reset();
+    } else {
+        print(con, "\n  There are currently %ld items in the grocery list database. \n", count);
+        con.write("cannot open file\n\n");
+    }
+    if (count == 0) con.write("                    nothing found ");
+    con.wait_key();
+}

@@ -1,4 +1,207 @@
 // The shopping list and best-price comparison, written to the dated ".shp" report.
+//
+// Each wanted name is walked over the list on its own; the first record of the
+// list is examined for the first wanted name only (the sentinel "000000"
+// stands there), and two stores with the same unit cost read as one store.
 #include "reports/shopping.h"
 
-groceryItem* findbest(Pantry&) { return nullptr; }
+#include <string>
+
+#include "reports/report.h"
+
+namespace {
+
+constexpr int kMaxWanted = 24;
+
+// The fields of one record that the comparison needs.
+struct storageItem {
+    std::string name, brand, store, price_units_compare, date_of_purchase;
+    float price = 0.0f;
+    float totalpaid = 0.0f;
+};
+
+storageItem copy_of(const groceryItem& r) {
+    storageItem s;
+    s.name = text_of(r.item_Name);
+    s.brand = text_of(r.item_Brand);
+    s.store = text_of(r.item_storeName);
+    s.price_units_compare = text_of(r.item_Comments);
+    s.date_of_purchase = text_of(r.item_DatePurchased);
+    s.price = r.item_UnitCost;
+    s.totalpaid = r.item_actualprice_paid;
+    return s;
+}
+
+// The units bought: the amount paid over the unit cost, in double. A unit
+// cost of 0.0 tells nothing about the units, which are then shown as 0.
+double units_of(const storageItem& s) {
+    if (s.price == 0.0f) return 0.0;
+    return static_cast<double>(s.totalpaid) / static_cast<double>(s.price);
+}
+
+// The cheapest and the dearest record taken so far for one wanted item.
+struct Comparison {
+    bool taken = false;  // set by the first taken record, which fills both
+    storageItem best, expensive;
+};
+
+void take(Comparison& c, const groceryItem& r) {
+    if (!c.taken) {
+        c.best = copy_of(r);
+        c.expensive = c.best;
+        c.taken = true;
+        return;
+    }
+    if (r.item_UnitCost < c.best.price) c.best = copy_of(r);
+    if (r.item_UnitCost > c.expensive.price) c.expensive = copy_of(r);
+}
+
+// The report's state across the wanted items.
+struct ShoppingReport {
+    std::FILE* shp;
+    bool print_all;
+    float total_shopping_price = 0.0f;
+};
+
+// Writes the two lines that open paragraphs 1 to 4: the cheapest record, then
+// the dearest.
+void write_both_lines(std::FILE* out, const storageItem& best, const storageItem& expensive) {
+    std::fprintf(out, "  %s %s, %3.3f %s, units: %3.0f from %s on %s paid $%3.2f \n",
+                 best.brand.c_str(), best.name.c_str(), static_cast<double>(best.price),
+                 best.price_units_compare.c_str(), units_of(best), best.store.c_str(),
+                 best.date_of_purchase.c_str(), static_cast<double>(best.totalpaid));
+    std::fprintf(out,
+                 "  %s %s at %3.3f %s, units: %3.0f from %s on %s was\n  the most expensive item.",
+                 expensive.brand.c_str(), expensive.name.c_str(),
+                 static_cast<double>(expensive.price), expensive.price_units_compare.c_str(),
+                 units_of(expensive), expensive.store.c_str(), expensive.date_of_purchase.c_str());
+}
+
+// Writes the paragraphs that set `best` against `expensive`, and adds the
+// cheapest amount paid to the estimated cost.
+void write_comparison(ShoppingReport& r, const storageItem& best, const storageItem& expensive) {
+    r.total_shopping_price = r.total_shopping_price + best.totalpaid;
+    const float amount_saved = expensive.totalpaid - best.totalpaid;
+    const bool stores_differ = expensive.store != best.store;
+    const bool dates_differ = expensive.date_of_purchase != best.date_of_purchase;
+
+    if (stores_differ && amount_saved >= 0.0f) {
+        write_both_lines(r.shp, best, expensive);
+        std::fprintf(r.shp, "  You save $%3.2f at %s.\n\n ", static_cast<double>(amount_saved),
+                     best.store.c_str());
+    }
+    if (stores_differ && amount_saved < 0.0f) {
+        write_both_lines(r.shp, best, expensive);
+        std::fprintf(r.shp,
+                     "  Paid a cheaper price at %s because\n  of packaging but cheapest price %s "
+                     "is at %s.\n\n ",
+                     expensive.store.c_str(), best.price_units_compare.c_str(), best.store.c_str());
+    }
+    if (!stores_differ && amount_saved > 0.0f) {
+        write_both_lines(r.shp, best, expensive);
+        std::fprintf(r.shp, " Buy the %s brand for best price.\n\n ", best.brand.c_str());
+    }
+    if (stores_differ && amount_saved == 0.0f && dates_differ) {
+        write_both_lines(r.shp, best, expensive);
+        std::fprintf(r.shp, " The dollar amounts are the same.\n\n ");
+    }
+    if (!stores_differ && !dates_differ) {
+        std::fprintf(r.shp,
+                     "  %s %s, %3.3f %s, units: %3.0f from %s on %s paid $%3.2f\n  This item "
+                     "doesn't have any other store to compare with.\n\n ",
+                     best.brand.c_str(), best.name.c_str(), static_cast<double>(best.price),
+                     best.price_units_compare.c_str(), units_of(best), best.store.c_str(),
+                     best.date_of_purchase.c_str(), static_cast<double>(best.totalpaid));
+    }
+}
+
+// Walks the list from `begin` for one wanted name of the city area.
+void walk(ShoppingReport& r, Comparison& c, const groceryItem* begin, const std::string& wanted,
+          const std::string& City) {
+    for (const groceryItem* info = begin; info != nullptr; info = info->next) {
+        if (text_of(info->item_Name) != wanted || text_of(info->item_City) != City) continue;
+        if (r.print_all) {
+            std::fprintf(r.shp, "  %s %s, %3.3f %s from %s on %s\n\n", info->item_Brand,
+                         info->item_Name, static_cast<double>(info->item_UnitCost),
+                         info->item_Comments, info->item_storeName, info->item_DatePurchased);
+        } else {
+            take(c, *info);
+        }
+    }
+}
+
+// Reads the wanted names into `shop` until a quit word or the 24th name; the
+// quit word stays in the slot after the last name. Returns how many were read.
+int read_wanted(Console& con, std::string (&shop)[kMaxWanted + 1]) {
+    for (int index = 0;;) {
+        print(con, "\n            Enter item name for %d of number of 24:  ", index + 1);
+        shop[index] = read_word(con);
+        if (is_quit_word(shop[index])) {
+            con.clear_screen();
+            con.write("                       Quitting entry .. moving to search \n");
+            con.wait_key();
+            return index;
+        }
+        if (++index == kMaxWanted) {
+            con.clear_screen();
+            con.write("                       Max entries reached .. moving to search \n");
+            con.wait_key();
+            return index;
+        }
+    }
+}
+
+}  // namespace
+
+groceryItem* findbest(Pantry& p) {
+    Console& con = p.con;
+    const std::string newfilename = report_name(p, ".shp");
+    con.clear_screen();
+    con.write("\n                       Enter city area to shop:  ");
+    const std::string City = read_word(con);  // compared whole, however long
+    std::string shop[kMaxWanted + 1];
+    const int count = read_wanted(con, shop);
+    print(con, "\n                    You have a shopping list size of %d items.\n", count);
+
+    // Only the two modes exist, so any other answer is asked again.
+    const int choice = read_int(con,
+                                "\n                     Enter 0: To print all matching items"
+                                "\n                     Enter 1: To print best priced items:   ",
+                                0, 1);
+
+    ReportFile shp = open_report(newfilename);
+    con.clear_screen();
+    if (!shp) {
+        con.write("cannot open file\n");
+        con.wait_key();
+        return nullptr;
+    }
+    ShoppingReport r{shp.get(), choice == 0};
+    std::fprintf(r.shp, "                 Shopping list for             >> %s  <<\n\n",
+                 p.TodaysDate);
+
+    if (count > 0) std::fprintf(r.shp, "  First item: %s\n\n", shop[0].c_str());
+    const groceryItem* begin = p.start;
+    for (int index = 0; index < count;) {
+        Comparison c;
+        walk(r, c, begin, shop[index], City);
+        begin = p.start != nullptr ? p.start->next : nullptr;
+        index++;
+        if (c.taken) write_comparison(r, c.best, c.expensive);
+        if (!is_quit_word(shop[index])) {
+            std::fprintf(r.shp, "  Next/New item: %s\n\n", shop[index].c_str());
+        }
+    }
+
+    if (!r.print_all) {
+        std::fprintf(r.shp, "\n           Your estimated cost for groceries today is $%3.2f ",
+                     static_cast<double>(r.total_shopping_price));
+    }
+    std::fprintf(r.shp, "\n          List complete. You have selected %d items to shop for. ",
+                 count);
+    print(con, "\n        Done building list. Your shopping list saved to %s ",
+          newfilename.c_str());
+    shp.reset();
+    con.wait_key();
+    return nullptr;
+}

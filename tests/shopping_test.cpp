@@ -1,0 +1,242 @@
+// The shopping list: the entry of wanted names, the walks, the record lines,
+// the comparison paragraphs, the closing lines and the screen texts.
+#include "reports/shopping.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "report_fixture.h"
+
+namespace {
+
+const char kHeader[] = "                 Shopping list for             >> 20250310  <<\n\n";
+
+std::string cost(const char* total) {
+    return std::string("\n           Your estimated cost for groceries today is $") + total + " ";
+}
+
+std::string complete(int count) {
+    return "\n          List complete. You have selected " + std::to_string(count) +
+           " items to shop for. ";
+}
+
+Item rec(const char* name, const char* store, const char* date, float cost, float paid,
+         const char* brand, const char* comments = "per-oz", const char* city = "Eastside") {
+    Item i;
+    i.name = name;
+    i.store = store;
+    i.date = date;
+    i.city = city;
+    i.cost = cost;
+    i.paid = paid;
+    i.brand = brand;
+    i.comments = comments;
+    return i;
+}
+
+const Item kFirst = {"000000"};
+const Item kLast = {"zzzzzz"};
+const Item kMilkA = rec("milk", "StoreA", "20250301", 0.05f, 3.20f, "BrandX");
+const Item kMilkB = rec("milk", "StoreB", "20250305", 0.06f, 3.84f, "BrandY");
+const Item kRiceA = rec("rice", "StoreA", "20250301", 0.04f, 5.12f, "BrandX");
+const Item kRiceB = rec("rice", "StoreB", "20250305", 0.06f, 3.84f, "BrandY");
+const Item kEggs = rec("eggs", "StoreC", "20250302", 0.25f, 3.00f, "BrandZ", "each");
+
+const std::string kMilkTwoStores =
+    "  BrandX milk, 0.050 per-oz, units:  64 from StoreA on 20250301 paid $3.20 \n"
+    "  BrandY milk at 0.060 per-oz, units:  64 from StoreB on 20250305 was\n"
+    "  the most expensive item.  You save $0.64 at StoreA.\n\n ";
+const std::string kRicePackaging =
+    "  BrandX rice, 0.040 per-oz, units: 128 from StoreA on 20250301 paid $5.12 \n"
+    "  BrandY rice at 0.060 per-oz, units:  64 from StoreB on 20250305 was\n"
+    "  the most expensive item.  Paid a cheaper price at StoreB because\n"
+    "  of packaging but cheapest price per-oz is at StoreA.\n\n ";
+const std::string kEggsAlone =
+    "  BrandZ eggs, 0.250 each, units:  12 from StoreC on 20250302 paid $3.00\n"
+    "  This item doesn't have any other store to compare with.\n\n ";
+const std::string kMilkAAlone =
+    "  BrandX milk, 0.050 per-oz, units:  64 from StoreA on 20250301 paid $3.20\n"
+    "  This item doesn't have any other store to compare with.\n\n ";
+
+struct Case {
+    const char* label;
+    std::vector<Item> items;
+    std::string answers;  // city, wanted names, choice
+    std::string report;   // everything after the header
+};
+
+TEST(Shopping, ReportFiles) {
+    const std::string long_city(29, 'C');
+    const Case cases[] = {
+        {"two stores",
+         {kFirst, kMilkA, kMilkB, kLast},
+         "Eastside\nmilk\nquit\n1\n",
+         "  First item: milk\n\n" + kMilkTwoStores + cost("3.20") + complete(1)},
+        {"packaging",
+         {kFirst, kRiceA, kRiceB, kLast},
+         "Eastside\nrice\nquit\n1\n",
+         "  First item: rice\n\n" + kRicePackaging + cost("5.12") + complete(1)},
+        {"one record",
+         {kFirst, kEggs, kLast},
+         "Eastside\neggs\nquit\n1\n",
+         "  First item: eggs\n\n" + kEggsAlone + cost("3.00") + complete(1)},
+        {"choice 0 writes every matching record",
+         {kFirst, kMilkA, kMilkB, kLast},
+         "Eastside\nmilk\nquit\n0\n",
+         "  First item: milk\n\n"
+         "  BrandX milk, 0.050 per-oz from StoreA on 20250301\n\n"
+         "  BrandY milk, 0.060 per-oz from StoreB on 20250305\n\n" +
+             complete(1)},
+        {"three wanted items add up",
+         {kFirst, kEggs, kMilkA, kMilkB, kRiceA, kRiceB, kLast},
+         "Eastside milk rice eggs Quit\n1\n",
+         "  First item: milk\n\n" + kMilkTwoStores + "  Next/New item: rice\n\n" + kRicePackaging +
+             "  Next/New item: eggs\n\n" + kEggsAlone + cost("11.32") + complete(3)},
+        {"quit word at the first prompt",
+         {kFirst, kMilkA, kLast},
+         "Eastside QUIT\n1\n",
+         cost("0.00") + complete(0)},
+        {"QuIt is a wanted name",
+         {kFirst, kMilkA, kLast},
+         "Eastside QuIt quit\n1\n",
+         "  First item: QuIt\n\n" + cost("0.00") + complete(1)},
+        {"another city area is passed over; a name with no record gets its line only",
+         {kFirst, rec("milk", "StoreW", "20250301", 0.01f, 1.00f, "BrandW", "per-oz", "Westside"),
+          kMilkA, kLast},
+         "Eastside milk bread quit\n1\n",
+         "  First item: milk\n\n" + kMilkAAlone + "  Next/New item: bread\n\n" + cost("3.20") +
+             complete(2)},
+        {"equal unit costs read as one store",
+         {kFirst, kMilkA, rec("milk", "StoreB", "20250305", 0.05f, 4.00f, "BrandY"), kLast},
+         "Eastside milk quit\n1\n",
+         "  First item: milk\n\n" + kMilkAAlone + cost("3.20") + complete(1)},
+        {"equal amounts on different dates",
+         {kFirst, kMilkA, rec("milk", "StoreB", "20250305", 0.06f, 3.20f, "BrandY"), kLast},
+         "Eastside milk quit\n1\n",
+         "  First item: milk\n\n"
+         "  BrandX milk, 0.050 per-oz, units:  64 from StoreA on 20250301 paid $3.20 \n"
+         "  BrandY milk at 0.060 per-oz, units:  53 from StoreB on 20250305 was\n"
+         "  the most expensive item.  You save $0.00 at StoreA.\n\n "
+         "  BrandX milk, 0.050 per-oz, units:  64 from StoreA on 20250301 paid $3.20 \n"
+         "  BrandY milk at 0.060 per-oz, units:  53 from StoreB on 20250305 was\n"
+         "  the most expensive item. The dollar amounts are the same.\n\n " +
+             cost("3.20") + complete(1)},
+        {"same store, dearer unit and more paid: buy the cheaper brand",
+         {kFirst, kMilkA, rec("milk", "StoreA", "20250305", 0.06f, 3.84f, "BrandY"), kLast},
+         "Eastside milk quit\n1\n",
+         "  First item: milk\n\n"
+         "  BrandX milk, 0.050 per-oz, units:  64 from StoreA on 20250301 paid $3.20 \n"
+         "  BrandY milk at 0.060 per-oz, units:  64 from StoreA on 20250305 was\n"
+         "  the most expensive item. Buy the BrandX brand for best price.\n\n " +
+             cost("3.20") + complete(1)},
+        {"same store, dearer unit but less paid: no paragraph, the total still grows",
+         {kFirst, kMilkA, rec("milk", "StoreA", "20250305", 0.06f, 2.00f, "BrandY"), kLast},
+         "Eastside milk quit\n1\n",
+         "  First item: milk\n\n" + cost("3.20") + complete(1)},
+        {"unit costs of 50 and more can be the cheapest",
+         {kFirst, rec("ham", "StoreB", "20250305", 70.0f, 140.0f, "BrandY", "per-kg"),
+          rec("ham", "StoreA", "20250301", 60.0f, 120.0f, "BrandX", "per-kg"), kLast},
+         "Eastside ham quit\n1\n",
+         "  First item: ham\n\n"
+         "  BrandX ham, 60.000 per-kg, units:   2 from StoreA on 20250301 paid $120.00 \n"
+         "  BrandY ham at 70.000 per-kg, units:   2 from StoreB on 20250305 was\n"
+         "  the most expensive item.  You save $20.00 at StoreA.\n\n " +
+             cost("120.00") + complete(1)},
+        {"a unit cost of 0 shows 0 units",
+         {kFirst, rec("salt", "StoreA", "20250301", 0.0f, 1.00f, "BrandX", "free"), kLast},
+         "Eastside salt quit\n1\n",
+         "  First item: salt\n\n"
+         "  BrandX salt, 0.000 free, units:   0 from StoreA on 20250301 paid $1.00\n"
+         "  This item doesn't have any other store to compare with.\n\n " +
+             cost("1.00") + complete(1)},
+        {"the first record is examined for the first wanted name only, the last like any",
+         {rec("apple", "StoreA", "20250301", 0.5f, 1.0f, "BrandX"), kMilkA},
+         "Eastside milk apple quit\n1\n",
+         "  First item: milk\n\n" + kMilkAAlone + "  Next/New item: apple\n\n" + cost("3.20") +
+             complete(2)},
+        {"a one-record list has nothing to walk after the first name",
+         {kMilkA},
+         "Eastside milk milk quit\n1\n",
+         "  First item: milk\n\n" + kMilkAAlone + "  Next/New item: milk\n\n" + cost("3.20") +
+             complete(2)},
+        {"an empty list closes each name at once",
+         {},
+         "Eastside milk quit\n1\n",
+         "  First item: milk\n\n" + cost("0.00") + complete(1)},
+        {"an over-long city is compared whole",
+         {rec("milk", "StoreA", "20250301", 0.05f, 3.20f, "BrandX", "per-oz", long_city.c_str())},
+         long_city + "X milk quit\n1\n",
+         "  First item: milk\n\n" + cost("0.00") + complete(1)},
+    };
+    for (const Case& c : cases) {
+        ReportRun run(c.answers, c.items);
+        findbest(run.p);
+        EXPECT_EQ(read_file("20250310.shp"), kHeader + c.report) << c.label;
+    }
+}
+
+TEST(Shopping, ScreenTexts) {
+    ReportRun run("Eastside\nmilk\nquit\n1\n", {kFirst, kMilkA, kMilkB, kLast});
+    EXPECT_EQ(findbest(run.p), nullptr);
+    EXPECT_EQ(run.con.output,
+              "\n                       Enter city area to shop:  "
+              "\n            Enter item name for 1 of number of 24:  "
+              "\n            Enter item name for 2 of number of 24:  "
+              "                       Quitting entry .. moving to search \n"
+              "\n                    You have a shopping list size of 1 items.\n"
+              "\n                     Enter 0: To print all matching items"
+              "\n                     Enter 1: To print best priced items:   "
+              "\n        Done building list. Your shopping list saved to 20250310.shp ");
+    EXPECT_EQ(run.con.clears, 3);
+    EXPECT_EQ(run.con.key_waits, 2);
+}
+
+TEST(Shopping, TwentyFourNamesEndTheEntry) {
+    std::string answers = "Eastside";
+    std::string report;
+    for (int n = 1; n <= 24; n++) {
+        std::string name = "item" + std::to_string(n);
+        answers += " " + name;
+        report += (n == 1 ? "  First item: " : "  Next/New item: ") + name + "\n\n";
+    }
+    ReportRun run(answers + "\n1\n", {kFirst, kMilkA, kLast});
+    findbest(run.p);
+    EXPECT_EQ(read_file("20250310.shp"),
+              kHeader + report + "  Next/New item: \n\n" + cost("0.00") + complete(24));
+    const std::string& out = run.con.output;
+    EXPECT_NE(out.find("Enter item name for 24 of number of 24:  "
+                       "                       Max entries reached .. moving to search \n"
+                       "\n                    You have a shopping list size of 24 items.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("25 of number"), std::string::npos);
+}
+
+TEST(Shopping, OtherChoicesAreAskedAgain) {
+    ReportRun run("Eastside milk quit\n2 x 1\n", {kFirst, kMilkA, kLast});
+    findbest(run.p);
+    const std::string ask =
+        "\n                     Enter 0: To print all matching items"
+        "\n                     Enter 1: To print best priced items:   ";
+    const std::string& out = run.con.output;
+    EXPECT_NE(out.find(ask + "\n  a number from 0 to 1, please\n" + ask +
+                       "\n  a whole number, please\n" + ask + "\n        Done building"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(read_file("20250310.shp").find(kMilkAAlone), std::string::npos);
+}
+
+TEST(Shopping, UncreatableReportIsSaidAndWaitsForAKey) {
+    ReportRun run("Eastside milk quit\n1\n", {kFirst, kMilkA, kLast});
+    ASSERT_EQ(mkdir("20250310.shp", 0700), 0);
+    findbest(run.p);
+    const std::string& out = run.con.output;
+    EXPECT_NE(out.find("Enter 1: To print best priced items:   cannot open file\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Done building"), std::string::npos);
+    EXPECT_EQ(run.con.key_waits, 2);
+    EXPECT_EQ(list_dir("20250310.shp"), std::vector<std::string>{});
+}
+
+}  // namespace
