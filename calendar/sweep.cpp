@@ -5,10 +5,10 @@
 #include "calendar/sweep.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "calendar/edays25.h"
+#include "reports/report.h"
 #include "store/list.h"
 
 namespace {
@@ -16,11 +16,6 @@ namespace {
 const char kRemoval[] =
     "     %s, stored in list for %d days \n     purchased on %s was set to expire in %d days is "
     "\n     now removed \n\n";
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using Report = std::unique_ptr<FILE, FileCloser>;
 
 // A date that can name a report in the current directory.
 bool date_fits(const std::string& date) {
@@ -74,7 +69,7 @@ void remove_expired(Pantry& p) {
     const std::string newfilename = report_name(p, ".rem");
     p.con.clear_screen();
 
-    Report rem;
+    ReportFile rem;
     bool set_flag = false;  // the report's opening has been tried
     long total_found = 0;
     int display_count = 0;
@@ -83,7 +78,7 @@ void remove_expired(Pantry& p) {
         if (has_expired(p.con, *info, p.TodaysDate)) {
             if (!set_flag) {
                 set_flag = true;
-                rem.reset(std::fopen(newfilename.c_str(), "w"));
+                rem = open_report(newfilename);
                 if (!rem) p.con.write("cannot open file\n");
             }
             print(p.con, kRemoval, info->item_Name, DaysCounted, info->item_DatePurchased,
