@@ -1,0 +1,111 @@
+// The history report. Unit costs are shown with three decimals and prices
+// with two, as the program's own listings show them.
+#include "data/history.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace {
+
+std::string decimals(double value, int places) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", places, value);
+    return buf;
+}
+
+// The width of a text on the screen: UTF-8 continuation bytes take no column.
+std::size_t columns_of(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Rows of cells written with every column as wide as its widest cell, two
+// blanks apart; the columns marked in `right` are aligned to the right.
+void write_table(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& right,
+                 std::ostream& out) {
+    std::vector<std::size_t> width(right.size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < row.size(); c++) {
+            width[c] = std::max(width[c], columns_of(row[c]));
+        }
+    }
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); c++) {
+            std::string pad(width[c] - columns_of(row[c]), ' ');
+            if (c > 0)
+                line += "  ";
+            line += right[c] ? pad + row[c] : row[c] + pad;
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        out << line << "\n";
+    }
+}
+
+}  // namespace
+
+Purchases purchases_of(const groceryItem* start, std::string_view name, const std::string* city) {
+    Purchases found;
+    for (const groceryItem* i = start; i != nullptr; i = i->next) {
+        if (name == i->item_Name && (city == nullptr || *city == i->item_City)) {
+            found.push_back(i);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const groceryItem* a, const groceryItem* b) {
+        return std::strcmp(a->item_DatePurchased, b->item_DatePurchased) < 0;
+    });
+    return found;
+}
+
+std::vector<std::pair<std::string, Purchases>> by_store(const Purchases& purchases) {
+    std::map<std::string, Purchases> stores;
+    for (const groceryItem* p : purchases) stores[p->item_storeName].push_back(p);
+    return {stores.begin(), stores.end()};
+}
+
+void write_history(const Purchases& purchases, std::ostream& out) {
+    std::vector<std::vector<std::string>> rows = {
+        {"date", "store", "brand", "unit cost", "price paid", "note"}};
+    for (const groceryItem* p : purchases) {
+        rows.push_back({p->item_DatePurchased, p->item_storeName, p->item_Brand,
+                        decimals(p->item_UnitCost, 3), decimals(p->item_actualprice_paid, 2),
+                        p->item_Comments});
+    }
+    write_table(rows, {false, false, false, true, true, false}, out);
+
+    rows = {{"store", "purchases", "lowest", "mean", "highest", "latest"}};
+    std::vector<std::string> cheapest;
+    float cheapest_cost = 0;
+    for (const auto& [store, bought] : by_store(purchases)) {
+        float low = bought[0]->item_UnitCost, high = low;
+        double sum = 0;
+        for (const groceryItem* p : bought) {
+            low = std::min(low, p->item_UnitCost);
+            high = std::max(high, p->item_UnitCost);
+            sum += p->item_UnitCost;
+        }
+        float latest = bought.back()->item_UnitCost;
+        rows.push_back({store, std::to_string(bought.size()), decimals(low, 3),
+                        decimals(sum / static_cast<double>(bought.size()), 3), decimals(high, 3),
+                        decimals(latest, 3)});
+        if (!std::isfinite(latest))
+            continue;
+        if (cheapest.empty() || latest < cheapest_cost) {
+            cheapest = {store};
+            cheapest_cost = latest;
+        } else if (latest == cheapest_cost) {
+            cheapest.push_back(store);
+        }
+    }
+    out << "\n";
+    write_table(rows, {false, true, true, true, true, true}, out);
+    if (cheapest.empty())
+        return;
+    out << "\nlatest cheapest: ";
+    for (std::size_t k = 0; k < cheapest.size(); k++) out << (k > 0 ? ", " : "") << cheapest[k];
+    out << " at " << decimals(cheapest_cost, 3) << "\n";
+}
