@@ -24,8 +24,8 @@ bool saveDataBackup(Pantry& p);
 // "cannot open file\n" when the file cannot be opened.
 bool load(Pantry& p);
 
-// Writes every record from `start` to `path` through a new temporary file in
-// the current directory, synced and renamed over `path`. Returns false, with
+// Writes every record from `start` to `path` through a new temporary file
+// beside it, synced and renamed over `path`. Returns false, with
 // the temporary file removed and `path` untouched, when any step fails.
 bool write_data_file(const char* path, const groceryItem* start);
 

@@ -26,7 +26,8 @@ void remove_tree(const std::string& path) {
     if (dir != nullptr) {
         while (dirent* e = readdir(dir)) {
             std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
+            if (name == "." || name == "..")
+                continue;
             std::string child = path + "/" + name;
             struct stat st;
             if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -45,12 +46,15 @@ void remove_tree(const std::string& path) {
 
 TempDir::TempDir() {
     char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) != nullptr) old_cwd_ = cwd;
+    if (getcwd(cwd, sizeof cwd) != nullptr)
+        old_cwd_ = cwd;
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base != nullptr ? base : "/tmp") + "/pantrovo-test-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(tmpl.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
-    if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir failed");
+    if (chdir(path_.c_str()) != 0)
+        throw std::runtime_error("chdir failed");
 }
 
 TempDir::~TempDir() {
@@ -105,10 +109,12 @@ bool file_exists(const std::string& path) {
 std::vector<std::string> list_dir(const std::string& path) {
     std::vector<std::string> names;
     DIR* dir = opendir(path.c_str());
-    if (dir == nullptr) return names;
+    if (dir == nullptr)
+        return names;
     while (dirent* e = readdir(dir)) {
         std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+        if (name != "." && name != "..")
+            names.push_back(name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end());
@@ -122,6 +128,11 @@ std::vector<std::string> names_of(const groceryItem* start) {
 }
 
 RunResult run_program(const std::string& dir, const std::string& input, int timeout_seconds) {
+    return run_command({PANTROVO_BIN}, dir, input, timeout_seconds);
+}
+
+RunResult run_command(const std::vector<std::string>& args, const std::string& dir,
+                      const std::string& input, int timeout_seconds) {
     char in_tmpl[] = "/tmp/pantrovo-in-XXXXXX";
     char out_tmpl[] = "/tmp/pantrovo-out-XXXXXX";
     char err_tmpl[] = "/tmp/pantrovo-err-XXXXXX";
@@ -139,17 +150,21 @@ RunResult run_program(const std::string& dir, const std::string& input, int time
     posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
     posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    char* argv[] = {const_cast<char*>(PANTROVO_BIN), nullptr};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t pid;
-    int rc = posix_spawn(&pid, PANTROVO_BIN, &actions, nullptr, argv, environ);
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start the program");
+    if (rc != 0)
+        throw std::runtime_error("cannot start the program");
 
     RunResult result;
     int wstatus = 0;
     for (int waited = 0;; waited++) {
         pid_t done = waitpid(pid, &wstatus, WNOHANG);
-        if (done == pid) break;
+        if (done == pid)
+            break;
         if (waited > timeout_seconds * 100) {
             kill(pid, SIGKILL);
             waitpid(pid, &wstatus, 0);

@@ -55,3 +55,7 @@ struct RunResult {
 // so not a terminal) and returns what it wrote and its status. Kills it after
 // `timeout_seconds`.
 RunResult run_program(const std::string& dir, const std::string& input, int timeout_seconds = 20);
+
+// The same for any program: `argv[0]` is its path, the rest its arguments.
+RunResult run_command(const std::vector<std::string>& argv, const std::string& dir,
+                      const std::string& input, int timeout_seconds = 20);

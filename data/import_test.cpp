@@ -1,0 +1,183 @@
+// Import: rows checked as typed answers would be, and linked as choice 2 links.
+#include "data/import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "store/list.h"
+#include "tests/test_support.h"
+
+namespace {
+
+const std::string kHeader =
+    "name,unit_cost,store,date_purchased,city,days_until_expiration,comments,quality_rating,"
+    "brand,price_paid\n";
+const std::string kGoodRow = "milk,0.1,StoreA,20250102,East,7,per-oz,4,Acme,3.2\n";
+
+std::vector<std::string> problems_of(const std::string& csv) {
+    std::vector<std::string> errors;
+    std::vector<groceryItem> rows = records_from_csv(csv, errors);
+    if (!errors.empty()) {
+        EXPECT_TRUE(rows.empty()) << csv;
+    }
+    return errors;
+}
+
+TEST(RecordsFromCsv, ColumnsAreTakenByNameInAnyOrder) {
+    std::vector<std::string> errors;
+    std::vector<groceryItem> rows = records_from_csv(
+        "price_paid,brand,quality_rating,comments,days_until_expiration,city,date_purchased,"
+        "store,unit_cost,name\r\n"
+        "3.2,\"Ac,me\",-5,\"1\"\"x\",-32768,East,20251231,StoreA,1e-3,milk\r\n"
+        "0,B,32767,c,+12,W,20240101,S,-2.5,QuIt\r\n",
+        errors);
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    ASSERT_EQ(rows.size(), 2u);
+    groceryItem want =
+        make_item({"milk", "StoreA", "20251231", "East", -32768, 1e-3f, 3.2f, "1\"x", "Ac,me", -5});
+    const groceryItem& got = rows[0];
+    EXPECT_STREQ(got.item_Name, want.item_Name);
+    EXPECT_EQ(got.item_UnitCost, want.item_UnitCost);
+    EXPECT_STREQ(got.item_storeName, want.item_storeName);
+    EXPECT_STREQ(got.item_DatePurchased, want.item_DatePurchased);
+    EXPECT_STREQ(got.item_City, want.item_City);
+    EXPECT_EQ(got.item_days_until_expiration, want.item_days_until_expiration);
+    EXPECT_STREQ(got.item_Comments, want.item_Comments);
+    EXPECT_EQ(got.item_quality_rating, want.item_quality_rating);
+    EXPECT_STREQ(got.item_Brand, want.item_Brand);
+    EXPECT_EQ(got.item_actualprice_paid, want.item_actualprice_paid);
+    // Mixed capitals are no quit word; a negative price is typed as it stands.
+    EXPECT_STREQ(rows[1].item_Name, "QuIt");
+    EXPECT_EQ(rows[1].item_UnitCost, -2.5f);
+    EXPECT_EQ(rows[1].item_days_until_expiration, 12);
+}
+
+TEST(RecordsFromCsv, EachBadFieldIsNamedByLineAndColumn) {
+    const std::string n29(29, 'n'), n30(30, 'n');
+    struct Case {
+        std::string row;
+        std::string problem;  // for the row on line 2
+    } cases[] = {
+        {n29 + ",0.1,S,20250102,E,7,c,4,B,1", ""},
+        {n30 + ",0.1,S,20250102,E,7,c,4,B,1", "2:1: name is longer than 29 characters"},
+        {"milk,0.1,S,20250102,E,7,c,4," + n30 + ",1", "2:9: brand is longer than 29 characters"},
+        {"olive oil,0.1,S,20250102,E,7,c,4,B,1",
+         "2:1: name holds white space, which cannot be typed into one answer"},
+        {"milk,0.1,S,20250102,E,7,c\tx,4,B,1",
+         "2:7: comments holds white space, which cannot be typed into one answer"},
+        {"milk,0.1,,20250102,E,7,c,4,B,1", "2:3: store is empty"},
+        {"quit,0.1,S,20250102,E,7,c,4,B,1",
+         "2:1: name is a quit word, which ends the entry instead"},
+        {"QUIT,0.1,S,20250102,E,7,c,4,B,1",
+         "2:1: name is a quit word, which ends the entry instead"},
+        {"milk,0.1,S,2025012,E,7,c,4,B,1", "2:4: date_purchased is not eight digits yyyymmdd"},
+        {"milk,0.1,S,2025-1-2,E,7,c,4,B,1", "2:4: date_purchased is not eight digits yyyymmdd"},
+        {"milk,0.1,S,20251301,E,7,c,4,B,1", "2:4: date_purchased has month 13, not 01 to 12"},
+        {"milk,0.1,S,20250001,E,7,c,4,B,1", "2:4: date_purchased has month 00, not 01 to 12"},
+        {"milk,0.1,S,20250102,E,32768,c,4,B,1",
+         "2:6: days_until_expiration does not fit -32768 to 32767"},
+        {"milk,0.1,S,20250102,E,7,c,-32769,B,1",
+         "2:8: quality_rating does not fit -32768 to 32767"},
+        {"milk,0.1,S,20250102,E,7,c,4.0,B,1", "2:8: quality_rating is not a whole number"},
+        {"milk,0.1,S,20250102,E,-,c,4,B,1", "2:6: days_until_expiration is not a whole number"},
+        {"milk,abc,S,20250102,E,7,c,4,B,1", "2:2: unit_cost is not a number"},
+        {"milk,1.5$,S,20250102,E,7,c,4,B,1", "2:2: unit_cost is not a number"},
+        {"milk,0.1,S,20250102,E,7,c,4,B,1e39",
+         "2:10: price_paid is not a finite single-precision number"},
+        {"milk,nan,S,20250102,E,7,c,4,B,1",
+         "2:2: unit_cost is not a finite single-precision number"},
+        {"milk,0.1,S,20250102,E,7,c,4,B", "2:10: the row has 9 fields, the header 10"},
+        {"milk,0.1,S,20250102,E,7,c,4,B,1,x", "2:11: the row has 11 fields, the header 10"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> problems = problems_of(kHeader + c.row + "\n");
+        std::vector<std::string> want;
+        if (!c.problem.empty())
+            want.push_back(c.problem);
+        EXPECT_EQ(problems, want) << c.row;
+    }
+}
+
+TEST(RecordsFromCsv, EveryBadRowIsReportedWithTheLineItBeginsOn) {
+    std::string csv = kHeader + kGoodRow +                             // line 2
+                      "tea,x,S,20250102,E,7,\"two\nlines\",4,B,1\n" +  // lines 3 and 4
+                      kGoodRow +                                       // line 5
+                      "\n" +                                           // line 6, blank
+                      "tea,0.1,S,20251399,E,7,c,4,B,1\n";              // line 7
+    std::vector<std::string> want = {
+        "3:2: unit_cost is not a number",
+        "3:7: comments holds white space, which cannot be typed into one answer",
+        "7:4: date_purchased has month 13, not 01 to 12"};
+    EXPECT_EQ(problems_of(csv), want);
+}
+
+TEST(RecordsFromCsv, TheHeaderMustNameEachColumnOnce) {
+    EXPECT_EQ(problems_of(""), std::vector<std::string>{"1: no header row"});
+    EXPECT_TRUE(problems_of(kHeader).empty());
+    std::vector<std::string> want = {"1:3: unknown column \"shop\"", "1:4: column name named twice",
+                                     "1: no column store"};
+    EXPECT_EQ(problems_of("name,unit_cost,shop,name,date_purchased,city,days_until_expiration,"
+                          "comments,quality_rating,brand,price_paid\n" +
+                          kGoodRow),
+              want);
+    EXPECT_EQ(problems_of(kHeader + "a,\"b\n"),
+              std::vector<std::string>{"2: quoted field not closed"});
+}
+
+// The reference: each row linked in turn by the list's own insertion.
+std::vector<groceryItem*> linked_one_by_one(std::vector<groceryItem>& old,
+                                            std::vector<groceryItem>& rows) {
+    groceryItem *start = nullptr, *last = nullptr;
+    for (groceryItem& i : old) Make_Linked_List(&i, start, last);
+    for (groceryItem& i : rows) Make_Linked_List(&i, start, last);
+    std::vector<groceryItem*> order;
+    for (groceryItem* i = start; i != nullptr; i = i->next) order.push_back(i);
+    return order;
+}
+
+TEST(AddAsTyped, LeavesTheListAsLinkingEachRowInTurnWould) {
+    // Records are told apart by their store; names repeat between the two sets.
+    auto records = [](std::vector<std::pair<const char*, const char*>> names_stores) {
+        std::vector<groceryItem> v;
+        for (auto [name, store] : names_stores) v.push_back(make_item({name, store}));
+        return v;
+    };
+    std::vector<groceryItem> old = records(
+        {{"milk", "o1"}, {"apple", "o2"}, {"milk", "o3"}, {"zzzzzz", "o4"}, {"000000", "o5"}});
+    std::vector<groceryItem> rows = records({{"milk", "r1"},
+                                             {"bread", "r2"},
+                                             {"milk", "r3"},
+                                             {"apple", "r4"},
+                                             {"Milk", "r5"},
+                                             {"zzzzzz", "r6"}});
+    std::vector<groceryItem> old_copy = old, rows_copy = rows;
+    std::vector<groceryItem*> want = linked_one_by_one(old_copy, rows_copy);
+
+    groceryItem *start = nullptr, *last = nullptr;
+    for (groceryItem& i : old) {
+        groceryItem* held = allocate_item();
+        *held = i;
+        Make_Linked_List(held, start, last);
+    }
+    ASSERT_TRUE(add_as_typed(rows, start, last));
+    std::vector<std::string> got_stores, want_stores;
+    for (const groceryItem* i = start; i != nullptr; i = i->next) {
+        got_stores.push_back(i->item_storeName);
+        if (i->next != nullptr) {
+            EXPECT_EQ(i->next->prior, i);
+        }
+    }
+    for (const groceryItem* i : want) want_stores.push_back(i->item_storeName);
+    EXPECT_EQ(got_stores, want_stores);
+    EXPECT_EQ(start->prior, nullptr);
+    EXPECT_STREQ(last->item_storeName, want.back()->item_storeName);
+    release_list(start, last);
+
+    // Into the empty list.
+    ASSERT_TRUE(add_as_typed({}, start, last));
+    EXPECT_EQ(start, nullptr);
+    EXPECT_EQ(last, nullptr);
+}
+
+}  // namespace

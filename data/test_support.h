@@ -1,0 +1,21 @@
+// What the tests of pantrovo-data share: running the tool in the process and
+// comparing lists record by record.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/item.h"
+
+struct ToolRun {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+// Runs pantrovo-data in this process with `args` after the program name.
+ToolRun tool(const std::vector<std::string>& args);
+
+// The records of the data file at `path` in the order the program holds them
+// after loading, each as its 179 encoded bytes.
+std::vector<std::string> loaded_records(const std::string& path);
