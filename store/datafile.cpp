@@ -19,30 +19,25 @@
 
 namespace {
 
-int open_file(const char* path, int flags, mode_t mode) {
-    return ::open(path, flags, mode);
-}
+int open_file(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
 constexpr std::size_t kChunkRecords = 366;  // about 64 KiB of records per write
 
 // The temporary file of one save: removed unless it was renamed into place.
 class TempFile {
-  public:
+public:
     explicit TempFile(const char* target) {
         for (int attempt = 0; attempt < 100 && fd_ < 0; attempt++) {
             name_ = std::string(target) + ".tmp" + std::to_string(getpid()) + "_" +
                     std::to_string(attempt);
             fd_ = save_steps.open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd_ < 0 && errno != EEXIST)
-                break;
+            if (fd_ < 0 && errno != EEXIST) break;
         }
         created_ = fd_ >= 0;
     }
     ~TempFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (created_ && !renamed_)
-            ::unlink(name_.c_str());
+        if (fd_ >= 0) ::close(fd_);
+        if (created_ && !renamed_) ::unlink(name_.c_str());
     }
     bool ok() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -56,7 +51,7 @@ class TempFile {
         return renamed_;
     }
 
-  private:
+private:
     std::string name_;
     int fd_ = -1;
     bool created_ = false;
@@ -64,8 +59,7 @@ class TempFile {
 };
 
 bool write_all(int fd, const unsigned char* data, std::size_t size) {
-    if (size == 0)
-        return true;
+    if (size == 0) return true;
     ssize_t n = save_steps.write(fd, data, size);
     return n >= 0 && static_cast<std::size_t>(n) == size;
 }
@@ -76,15 +70,13 @@ void sync_directory(const char* path) {
     std::size_t slash = dir.rfind('/');
     dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     fsync(fd);  // best effort: the new file is already complete and in place
     ::close(fd);
 }
 
 bool save_to(Pantry& p, const char* path) {
-    if (write_data_file(path, p.start))
-        return true;
+    if (write_data_file(path, p.start)) return true;
     p.con.write("cannot open file\n");
     p.con.wait_key();
     return false;
@@ -96,27 +88,21 @@ SaveSteps save_steps = {open_file, ::write, ::fsync, ::close, ::rename};
 
 bool write_data_file(const char* path, const groceryItem* start) {
     TempFile tmp(path);
-    if (!tmp.ok())
-        return false;
+    if (!tmp.ok()) return false;
     std::vector<unsigned char> chunk(kChunkRecords * kRecordSize);
     std::size_t used = 0;
     for (const groceryItem* item = start; item != nullptr; item = item->next) {
         encode_record(*item, chunk.data() + used);
         used += kRecordSize;
         if (used == chunk.size()) {
-            if (!write_all(tmp.fd(), chunk.data(), used))
-                return false;
+            if (!write_all(tmp.fd(), chunk.data(), used)) return false;
             used = 0;
         }
     }
-    if (!write_all(tmp.fd(), chunk.data(), used))
-        return false;
-    if (save_steps.fsync(tmp.fd()) != 0)
-        return false;
-    if (!tmp.close())
-        return false;
-    if (!tmp.rename_to(path))
-        return false;
+    if (!write_all(tmp.fd(), chunk.data(), used)) return false;
+    if (save_steps.fsync(tmp.fd()) != 0) return false;
+    if (!tmp.close()) return false;
+    if (!tmp.rename_to(path)) return false;
     sync_directory(path);
     return true;
 }
@@ -132,8 +118,7 @@ void order_and_link(groceryItem* items, std::size_t n, groceryItem*& start, groc
     });
     // Move the records into place by following the permutation's cycles.
     for (std::size_t k = 0; k < n; k++) {
-        if (order[k] == k)
-            continue;
+        if (order[k] == k) continue;
         groceryItem held = items[k];
         std::size_t j = k;
         while (order[j] != k) {
@@ -156,12 +141,10 @@ void order_and_link(groceryItem* items, std::size_t n, groceryItem*& start, groc
 bool read_data_file(int fd, groceryItem*& start, groceryItem*& last) {
     release_list(start, last);
     struct stat st;
-    if (fstat(fd, &st) != 0)
-        return true;
+    if (fstat(fd, &st) != 0) return true;
     std::size_t capacity = static_cast<std::size_t>(st.st_size) / kRecordSize;
     groceryItem* items = allocate_items(capacity);
-    if (items == nullptr)
-        return false;
+    if (items == nullptr) return false;
     std::vector<unsigned char> chunk(kChunkRecords * kRecordSize);
     std::size_t n = 0;
     std::size_t have = 0;  // bytes of a record begun at the end of the last read
@@ -170,8 +153,7 @@ bool read_data_file(int fd, groceryItem*& start, groceryItem*& last) {
         do {
             got = ::read(fd, chunk.data() + have, chunk.size() - have);
         } while (got < 0 && errno == EINTR);
-        if (got <= 0)
-            break;
+        if (got <= 0) break;
         have += static_cast<std::size_t>(got);
         std::size_t whole = have / kRecordSize;
         for (std::size_t r = 0; r < whole && n < capacity; r++) {
@@ -186,15 +168,13 @@ bool read_data_file(int fd, groceryItem*& start, groceryItem*& last) {
 }
 
 bool save(Pantry& p) {
-    if (!save_to(p, kDataFile))
-        return false;
+    if (!save_to(p, kDataFile)) return false;
     p.con.write("\n           saved grocdat3...");
     return true;
 }
 
 bool saveDataBackup(Pantry& p) {
-    if (!save_to(p, kBackupFile))
-        return false;
+    if (!save_to(p, kBackupFile)) return false;
     p.con.write("\n           saved grocdat3.bak - press a key to continue");
     p.con.wait_key();
     return true;

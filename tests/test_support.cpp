@@ -26,8 +26,7 @@ void remove_tree(const std::string& path) {
     if (dir != nullptr) {
         while (dirent* e = readdir(dir)) {
             std::string name = e->d_name;
-            if (name == "." || name == "..")
-                continue;
+            if (name == "." || name == "..") continue;
             std::string child = path + "/" + name;
             struct stat st;
             if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -46,15 +45,12 @@ void remove_tree(const std::string& path) {
 
 TempDir::TempDir() {
     char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) != nullptr)
-        old_cwd_ = cwd;
+    if (getcwd(cwd, sizeof cwd) != nullptr) old_cwd_ = cwd;
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base != nullptr ? base : "/tmp") + "/pantrovo-test-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
-    if (chdir(path_.c_str()) != 0)
-        throw std::runtime_error("chdir failed");
+    if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir failed");
 }
 
 TempDir::~TempDir() {
@@ -109,12 +105,10 @@ bool file_exists(const std::string& path) {
 std::vector<std::string> list_dir(const std::string& path) {
     std::vector<std::string> names;
     DIR* dir = opendir(path.c_str());
-    if (dir == nullptr)
-        return names;
+    if (dir == nullptr) return names;
     while (dirent* e = readdir(dir)) {
         std::string name = e->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
+        if (name != "." && name != "..") names.push_back(name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end());
@@ -156,15 +150,13 @@ RunResult run_command(const std::vector<std::string>& args, const std::string& d
     pid_t pid;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        throw std::runtime_error("cannot start the program");
+    if (rc != 0) throw std::runtime_error("cannot start the program");
 
     RunResult result;
     int wstatus = 0;
     for (int waited = 0;; waited++) {
         pid_t done = waitpid(pid, &wstatus, WNOHANG);
-        if (done == pid)
-            break;
+        if (done == pid) break;
         if (waited > timeout_seconds * 100) {
             kill(pid, SIGKILL);
             waitpid(pid, &wstatus, 0);
