@@ -1,0 +1,103 @@
+// The check of a data file's bytes, clean and after surgery.
+#include "data/check.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "store/record.h"
+#include "tests/test_support.h"
+
+namespace {
+
+const std::vector<Item> kItems = {{"milk"}, {"bread"}, {"eggs"}};
+
+std::string checked(const std::string& bytes, bool& clean) {
+    std::ostringstream out;
+    clean = check_data(bytes, out);
+    return out.str();
+}
+
+void put_float(std::string& bytes, std::size_t at, float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, sizeof v);
+    for (int k = 0; k < 4; k++) bytes[at + k] = static_cast<char>(v >> (8 * k));
+}
+
+TEST(CheckData, CleanFilesGiveOnlyTheCount) {
+    bool clean = false;
+    EXPECT_EQ(checked("", clean), "0 records\n");
+    EXPECT_TRUE(clean);
+    EXPECT_EQ(checked(file_bytes({{"milk"}}), clean), "1 record\n");
+    EXPECT_TRUE(clean);
+    // A record that can be typed at every extreme is clean.
+    Item odd{"000000", "S", "20241231", "E", -32768, 0.0f, 0.0f, std::string(29, 'c'), "B", 32767};
+    EXPECT_EQ(checked(file_bytes({odd, {"milk"}}), clean), "2 records\n");
+    EXPECT_TRUE(clean);
+}
+
+TEST(CheckData, EachDamageIsNamedWithItsRecord) {
+    const std::size_t second = kRecordSize;  // where record 2 begins
+    struct Case {
+        const char* what;
+        void (*damage)(std::string&, std::size_t);
+        const char* report;
+    } cases[] = {
+        {"cut", [](std::string& b, std::size_t) { b.resize(b.size() - 79); },
+         "partial record of 100 bytes after record 2, which the program ignores\n2 records\n"},
+        {"name without NUL",
+         [](std::string& b, std::size_t r) { std::memset(&b[r + kOffName], 'x', kTextSize); },
+         "record 2: name has no NUL within its 30 bytes\n3 records\n"},
+        {"brand without NUL",
+         [](std::string& b, std::size_t r) { std::memset(&b[r + kOffBrand], 'x', kTextSize); },
+         "record 2: brand has no NUL within its 30 bytes\n3 records\n"},
+        {"date without NUL",
+         [](std::string& b, std::size_t r) { std::memcpy(&b[r + kOffDate], "202501019", 9); },
+         "record 2: date_purchased has no NUL within its 9 bytes\n3 records\n"},
+        {"month 13",
+         [](std::string& b, std::size_t r) { std::memcpy(&b[r + kOffDate], "20251301", 8); },
+         "record 2: date_purchased \"20251301\" has month 13, not 01 to 12\n3 records\n"},
+        {"short date",
+         [](std::string& b, std::size_t r) { std::memcpy(&b[r + kOffDate], "2025-1\0", 7); },
+         "record 2: date_purchased \"2025-1\" is not eight digits yyyymmdd\n3 records\n"},
+        {"line end in date",
+         [](std::string& b, std::size_t r) { std::memcpy(&b[r + kOffDate], "2025\n101", 8); },
+         "record 2: date_purchased \"2025\\x0a101\" is not eight digits yyyymmdd\n3 records\n"},
+        {"nan unit cost",
+         [](std::string& b, std::size_t r) { put_float(b, r + kOffUnitCost, std::nanf("")); },
+         "record 2: unit_cost is not finite (nan)\n3 records\n"},
+        {"infinite price",
+         [](std::string& b, std::size_t r) { put_float(b, r + kOffPricePaid, -HUGE_VALF); },
+         "record 2: price_paid is not finite (-inf)\n3 records\n"},
+        {"negative prices",
+         [](std::string& b, std::size_t r) {
+             put_float(b, r + kOffUnitCost, -0.5f);
+             put_float(b, r + kOffPricePaid, -2.0f);
+         },
+         "record 2: unit_cost is negative (-0.5)\nrecord 2: price_paid is negative (-2)\n"
+         "3 records\n"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = file_bytes(kItems);
+        c.damage(bytes, second);
+        bool clean = true;
+        EXPECT_EQ(checked(bytes, clean), c.report) << c.what;
+        EXPECT_FALSE(clean) << c.what;
+    }
+}
+
+TEST(CheckData, AFileCutAtAnyLengthReportsItsWholeRecordsAndTheRest) {
+    std::string bytes = file_bytes(kItems);
+    for (std::size_t n = 0; n <= bytes.size(); n++) {
+        bool clean = false;
+        std::string report = checked(bytes.substr(0, n), clean);
+        std::size_t whole = n / kRecordSize;
+        std::string count = std::to_string(whole) + (whole == 1 ? " record\n" : " records\n");
+        EXPECT_EQ(clean, n % kRecordSize == 0) << n;
+        EXPECT_EQ(report.substr(report.size() - count.size()), count) << n;
+    }
+}
+
+}  // namespace

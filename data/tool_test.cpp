@@ -1,0 +1,194 @@
+// pantrovo-data as built: round trips through CSV, imports that write
+// nothing, statuses and the command line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "data/test_support.h"
+#include "tests/test_support.h"
+
+namespace {
+
+RunResult data_tool(const std::vector<std::string>& args, const std::string& input = "") {
+    std::vector<std::string> argv = {PANTROVO_DATA_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_command(argv, ".", input, 120);
+}
+
+// `n` records of every kind choice 2 can take: names that repeat, the two
+// sentinel names, texts of 29 characters, commas, quotes and bytes above 127,
+// any finite float, any 16-bit number.
+std::vector<Item> typeable_records(std::size_t n) {
+    std::mt19937 random(2025);
+    auto pick = [&](uint32_t below) { return static_cast<uint32_t>(random() % below); };
+    auto any_float = [&] {
+        for (;;) {
+            uint32_t bits = static_cast<uint32_t>(random());
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            if (std::isfinite(f))
+                return f;
+        }
+    };
+    const std::vector<std::string> words = {
+        "milk", "a,b",   "say\"hi\"", "caf\xc3\xa9", std::string(29, 'w'), "000000", "zzzzzz", "\"",
+        ",",    "Quit!", "x"};
+    auto word = [&] { return words[pick(static_cast<uint32_t>(words.size()))]; };
+    std::vector<Item> items;
+    for (std::size_t k = 0; k < n; k++) {
+        Item i;
+        i.name = k % 3 == 0 ? word() : "item" + std::to_string(pick(5000));
+        i.store = word();
+        char date[16];
+        std::snprintf(date, sizeof date, "%04u%02u%02u", pick(10000), 1 + pick(12), pick(100));
+        i.date = date;
+        i.city = word();
+        i.days = static_cast<int>(pick(65536)) - 32768;
+        i.cost = any_float();
+        i.paid = k % 2 == 0 ? any_float() : static_cast<float>(pick(10000)) / 100;
+        i.comments = word();
+        i.brand = word();
+        i.quality = static_cast<int>(pick(65536)) - 32768;
+        items.push_back(i);
+    }
+    return items;
+}
+
+void expect_round_trip(std::size_t n) {
+    TempDir dir;
+    ASSERT_EQ(mkdir("from", 0755), 0);
+    ASSERT_EQ(mkdir("to", 0755), 0);
+    write_file("from/grocdat3", file_bytes(typeable_records(n)));
+
+    RunResult exported = data_tool({"export", "from/grocdat3"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    write_file("all.csv", exported.out);
+    RunResult imported = data_tool({"import", "all.csv", "to/grocdat3"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "added " + std::to_string(n) + (n == 1 ? " record" : " records") +
+                                " to to/grocdat3 and to/grocdat3.bak\n");
+
+    std::vector<std::string> want = loaded_records("from/grocdat3");
+    std::vector<std::string> got = loaded_records("to/grocdat3");
+    ASSERT_EQ(got.size(), n);
+    for (std::size_t k = 0; k < n; k++) ASSERT_EQ(got[k], want[k]) << "record " << k + 1;
+    EXPECT_EQ(read_file("to/grocdat3.bak"), read_file("to/grocdat3"));
+    EXPECT_EQ(data_tool({"export", "to/grocdat3"}).out, exported.out);
+    EXPECT_EQ(list_dir(dir.file("to")), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}));
+}
+
+TEST(RoundTrip, ExportThenImportIntoAnEmptyFileGivesBackEveryRecord) {
+    expect_round_trip(0);
+    expect_round_trip(1);
+    expect_round_trip(100000);
+}
+
+TEST(Import, OneBadRowAndNothingIsWritten) {
+    TempDir dir;
+    std::string data = file_bytes({{"milk"}, {"bread"}});
+    std::string backup = file_bytes({{"older"}});
+    write_file("grocdat3", data);
+    write_file("grocdat3.bak", backup);
+    write_file("new.csv",
+               "name,unit_cost,store,date_purchased,city,days_until_expiration,comments,"
+               "quality_rating,brand,price_paid\n"
+               "tea,0.2,S,20250102,E,90,per-bag,4,Leaf,4\n"
+               "tea,0.2,S,20251302,E,90,per-bag,4,Leaf,4\n"
+               "coffee,0.2,S,20250102,E,90,per-bag,4,Leaf,4\n"
+               "green tea,0.2,S,20250102,E,90,per-bag,4,Leaf,4e40\n");
+    RunResult run = data_tool({"import", "new.csv"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "3:4: date_purchased has month 13, not 01 to 12\n"
+              "5:1: name holds white space, which cannot be typed into one answer\n"
+              "5:10: price_paid is not a finite single-precision number\n"
+              "pantrovo-data: new.csv: 3 problems; grocdat3 left as it was\n");
+    EXPECT_EQ(read_file("grocdat3"), data);
+    EXPECT_EQ(read_file("grocdat3.bak"), backup);
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{"grocdat3", "grocdat3.bak", "new.csv"}));
+}
+
+TEST(Import, AddsToTheRecordsOfTheFileAndSavesBoth) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes({{"milk", "Old"}}));
+    RunResult run = data_tool({"import", "-"},
+                              "store,name,unit_cost,date_purchased,city,days_until_expiration,"
+                              "comments,quality_rating,brand,price_paid\r\n"
+                              "New,milk,0.5,20250101,E,7,c,3,B,1\r\n"
+                              "New,apple,0.5,20250101,E,7,c,3,B,1\r\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "added 2 records to grocdat3 and grocdat3.bak\n");
+    // As typed at choice 2: the new milk goes before the old one; saved in list order.
+    std::vector<std::string> stores;
+    std::string bytes = read_file("grocdat3");
+    for (std::size_t at = 0; at < bytes.size(); at += 179)
+        stores.push_back(bytes.c_str() + at + 34);
+    EXPECT_EQ(stores, (std::vector<std::string>{"New", "New", "Old"}));
+    EXPECT_EQ(read_file("grocdat3.bak"), bytes);
+}
+
+TEST(Import, AFileThatCannotBeWrittenIsAnError) {
+    TempDir dir;
+    write_file("one.csv",
+               "name,unit_cost,store,date_purchased,city,days_until_expiration,comments,"
+               "quality_rating,brand,price_paid\nmilk,1,S,20250101,E,7,c,3,B,1\n");
+    RunResult run = data_tool({"import", "one.csv", "no/such/grocdat3"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pantrovo-data: cannot write no/such/grocdat3; it is left as it was\n");
+    run = data_tool({"import", "missing.csv"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pantrovo-data: cannot open missing.csv: No such file or directory\n");
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"one.csv"});
+}
+
+TEST(Check, StatusTellsCleanFromDamagedFromUnreadable) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes({{"milk"}, {"bread"}}));
+    RunResult run = data_tool({"check"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "2 records\n");
+    write_file("cut", file_bytes({{"milk"}}).substr(0, 100));
+    run = data_tool({"check", "cut"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "partial record of 100 bytes after record 0, which the program ignores\n"
+              "0 records\n");
+    run = data_tool({"check", "missing"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pantrovo-data: cannot open missing: No such file or directory\n");
+}
+
+TEST(CommandLine, HelpUsageAndErrors) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out_holds;
+        const char* err_holds;
+    } cases[] = {
+        {{"--help"}, 0, "Subcommands:", ""},
+        {{"export", "--help"}, 0, "FILE TEXT=grocdat3", ""},
+        {{"import", "--help"}, 0, "one bad row and nothing is written", ""},
+        {{"check", "--help"}, 0, "Exit status 0", ""},
+        {{"history", "--help"}, 0, "--svg", ""},
+        {{}, 2, "", "A subcommand is required"},
+        {{"import"}, 2, "", "CSV is required"},
+        {{"history", "milk", "--colour"}, 2, "", "--colour"},
+        {{"export"}, 1, "", "pantrovo-data: cannot open grocdat3: No such file or directory"},
+        {{"export", "."}, 1, "", "pantrovo-data: . is not a data file"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = data_tool(c.args);
+        std::string name = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(run.status, c.status) << name << ": " << run.err;
+        EXPECT_NE(run.out.find(c.out_holds), std::string::npos) << name << ": " << run.out;
+        EXPECT_NE(run.err.find(c.err_holds), std::string::npos) << name << ": " << run.err;
+    }
+}
+
+}  // namespace
