@@ -42,12 +42,10 @@ std::string civil_from_days(long z) {
 
 // The day number of a "yyyymmdd" date with a month 1 to 12; false otherwise.
 bool day_of(const char* date, long& day) {
-    if (std::strlen(date) != 8 || std::strspn(date, "0123456789") != 8)
-        return false;
+    if (std::strlen(date) != 8 || std::strspn(date, "0123456789") != 8) return false;
     long n = std::atol(date);
     long month = n / 100 % 100;
-    if (month < 1 || month > 12)
-        return false;
+    if (month < 1 || month > 12) return false;
     day = days_from_civil(n / 10000, month, n % 100);
     return true;
 }
@@ -56,16 +54,13 @@ bool day_of(const char* date, long& day) {
 // character that XML allows, 0 otherwise.
 std::size_t xml_char_length(std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[0]);
-    if (c < 0x80)
-        return c >= 0x20 || c == '\t' || c == '\n' || c == '\r' ? 1 : 0;
+    if (c < 0x80) return c >= 0x20 || c == '\t' || c == '\n' || c == '\r' ? 1 : 0;
     std::size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || len > s.size())
-        return 0;
+    if (len == 0 || len > s.size()) return 0;
     unsigned long cp = c & (0x7F >> len);
     for (std::size_t j = 1; j < len; j++) {
         unsigned char b = static_cast<unsigned char>(s[j]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
+        if ((b & 0xC0) != 0x80) return 0;
         cp = cp << 6 | (b & 0x3F);
     }
     static const unsigned long kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
@@ -129,8 +124,7 @@ std::string history_svg(const Purchases& purchases, std::string_view title) {
     for (std::size_t s = 0; s < stores.size(); s++) {
         for (const groceryItem* p : stores[s].second) {
             long day;
-            if (!day_of(p->item_DatePurchased, day) || !std::isfinite(p->item_UnitCost))
-                continue;
+            if (!day_of(p->item_DatePurchased, day) || !std::isfinite(p->item_UnitCost)) continue;
             double cost = p->item_UnitCost;
             points[s].push_back({day, cost});
             first_day = any ? std::min(first_day, day) : day;
@@ -142,14 +136,12 @@ std::string history_svg(const Purchases& purchases, std::string_view title) {
         std::stable_sort(points[s].begin(), points[s].end(),
                          [](const Point& a, const Point& b) { return a.day < b.day; });
     }
-    if (high <= low)
-        high = low + 1;
+    if (high <= low) high = low + 1;
     double step = nice_step(high - low);
     double bottom = std::floor(low / step) * step, top = std::ceil(high / step) * step;
     long span = last_day - first_day;
     auto x_of = [&](long day) {
-        if (span == 0)
-            return (kLeft + kRight) / 2;
+        if (span == 0) return (kLeft + kRight) / 2;
         return kLeft + (kRight - kLeft) * static_cast<double>(day - first_day) / span;
     };
     auto y_of = [&](double cost) {

@@ -88,8 +88,7 @@ bool check_data(std::string_view bytes, std::ostream& out) {
         check_price(kColUnitCost, item.item_UnitCost, faults);
         check_price(kColPricePaid, item.item_actualprice_paid, faults);
         for (const std::string& fault : faults) out << "record " << r + 1 << ": " << fault << "\n";
-        if (!faults.empty())
-            clean = false;
+        if (!faults.empty()) clean = false;
     }
     if (rest != 0) {
         out << "partial record of " << rest << " bytes after record " << count

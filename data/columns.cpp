@@ -7,8 +7,7 @@ const char* const kColumnNames[kColumnCount] = {
 
 Column column_named(std::string_view name) {
     for (int c = 0; c < kColumnCount; c++) {
-        if (name == kColumnNames[c])
-            return static_cast<Column>(c);
+        if (name == kColumnNames[c]) return static_cast<Column>(c);
     }
     return kColumnCount;
 }

@@ -17,27 +17,22 @@ bool same_bits(float a, float b) {
 }  // namespace
 
 std::string float_text(float f) {
-    if (std::isnan(f))
-        return "nan";
-    if (std::isinf(f))
-        return f < 0 ? "-inf" : "inf";
+    if (std::isnan(f)) return "nan";
+    if (std::isinf(f)) return f < 0 ? "-inf" : "inf";
     char buf[32];
     // Nine significant digits always identify a float; most values need fewer.
     for (int digits = 1; digits <= 9; digits++) {
         std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
-        if (same_bits(std::strtof(buf, nullptr), f))
-            break;
+        if (same_bits(std::strtof(buf, nullptr), f)) break;
     }
     return buf;
 }
 
 std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
     std::string quoted = "\"";
     for (char c : text) {
-        if (c == '"')
-            quoted += '"';
+        if (c == '"') quoted += '"';
         quoted += c;
     }
     quoted += '"';

@@ -57,8 +57,7 @@ TEST(FloatText, EveryFiniteFloatReadsBackAndOneDigitLessWouldNot) {
     std::mt19937 random(7);
     for (int k = 0; k < 50000; k++) {
         float f = from_bits(static_cast<uint32_t>(random()));
-        if (!std::isfinite(f))
-            continue;
+        if (!std::isfinite(f)) continue;
         std::string text = float_text(f);
         ASSERT_EQ(bits_of(std::strtof(text.c_str(), nullptr)), bits_of(f)) << text;
         // The same value with one significant digit fewer must not read back.
@@ -67,8 +66,7 @@ TEST(FloatText, EveryFiniteFloatReadsBackAndOneDigitLessWouldNot) {
         for (char c : text.substr(0, text.find('e'))) {
             digits += (digits > 0 || (c >= '1' && c <= '9')) && c >= '0' && c <= '9';
         }
-        if (digits <= 1 || f == 0)
-            continue;
+        if (digits <= 1 || f == 0) continue;
         std::snprintf(shorter, sizeof shorter, "%.*g", digits - 1, static_cast<double>(f));
         ASSERT_NE(bits_of(std::strtof(shorter, nullptr)), bits_of(f)) << text << " " << shorter;
     }

@@ -34,8 +34,7 @@ struct Parser {
     bool ok;
     Parser() { ok = csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) == 0; }
     ~Parser() {
-        if (ok)
-            csv_free(&p);
+        if (ok) csv_free(&p);
     }
 };
 
@@ -49,8 +48,7 @@ bool read_csv(std::string_view text, const std::function<void(const CsvRow&)>& o
         return false;
     }
     csv_set_space_func(&parser.p, no_space);
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
     Reader reader;
     reader.on_row = &on_row;
@@ -66,8 +64,7 @@ bool read_csv(std::string_view text, const std::function<void(const CsvRow&)>& o
             error = std::to_string(line) + ": " + csv_strerror(csv_error(&parser.p));
             return false;
         }
-        if (c == '\r' || (c == '\n' && before != '\r'))
-            line++;
+        if (c == '\r' || (c == '\n' && before != '\r')) line++;
         before = c;
     }
     if (csv_fini(&parser.p, end_field, end_row, &reader) != 0) {

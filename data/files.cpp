@@ -21,8 +21,7 @@ struct Fd {
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     ~Fd() {
-        if (owned && fd >= 0)
-            ::close(fd);
+        if (owned && fd >= 0) ::close(fd);
     }
 };
 
@@ -33,10 +32,8 @@ std::string failure(const std::string& what, const std::string& path) {
 bool write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         data += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -45,8 +42,7 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 std::string directory_of(const std::string& path) {
     std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
+    if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -67,14 +63,12 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& e
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(in.fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = failure("read", path);
             return false;
         }
-        if (n == 0)
-            return true;
+        if (n == 0) return true;
         bytes.append(buf, static_cast<std::size_t>(n));
     }
 }
@@ -83,8 +77,7 @@ bool load_list(const std::string& path, bool missing_ok, HeldList& list, std::st
     release_list(list.start, list.last);
     Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) {
-        if (errno == ENOENT && missing_ok)
-            return true;
+        if (errno == ENOENT && missing_ok) return true;
         error = failure("open", path);
         return false;
     }
@@ -106,16 +99,14 @@ bool write_file_safely(const std::string& path, std::string_view text, std::stri
     for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
         tmp = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST)
-            break;
+        if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
         error = failure("create a file beside", path);
         return false;
     }
     bool ok = write_all(fd, text.data(), text.size()) && fsync(fd) == 0;
-    if (!ok)
-        error = failure("write", tmp);
+    if (!ok) error = failure("write", tmp);
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = failure("write", tmp);
@@ -129,7 +120,6 @@ bool write_file_safely(const std::string& path, std::string_view text, std::stri
         return false;
     }
     Fd dir(::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0)
-        fsync(dir.fd);  // best effort: the new file is complete and in place
+    if (dir.fd >= 0) fsync(dir.fd);  // best effort: the new file is complete and in place
     return true;
 }

@@ -37,8 +37,7 @@ void write_table(const std::vector<std::vector<std::string>>& rows, const std::v
         std::string line;
         for (std::size_t c = 0; c < row.size(); c++) {
             std::string pad(width[c] - columns_of(row[c]), ' ');
-            if (c > 0)
-                line += "  ";
+            if (c > 0) line += "  ";
             line += right[c] ? pad + row[c] : row[c] + pad;
         }
         line.erase(line.find_last_not_of(' ') + 1);
@@ -92,8 +91,7 @@ void write_history(const Purchases& purchases, std::ostream& out) {
         rows.push_back({store, std::to_string(bought.size()), decimals(low, 3),
                         decimals(sum / static_cast<double>(bought.size()), 3), decimals(high, 3),
                         decimals(latest, 3)});
-        if (!std::isfinite(latest))
-            continue;
+        if (!std::isfinite(latest)) continue;
         if (cheapest.empty() || latest < cheapest_cost) {
             cheapest = {store};
             cheapest_cost = latest;
@@ -103,8 +101,7 @@ void write_history(const Purchases& purchases, std::ostream& out) {
     }
     out << "\n";
     write_table(rows, {false, true, true, true, true, true}, out);
-    if (cheapest.empty())
-        return;
+    if (cheapest.empty()) return;
     out << "\nlatest cheapest: ";
     for (std::size_t k = 0; k < cheapest.size(); k++) out << (k > 0 ? ", " : "") << cheapest[k];
     out << " at " << decimals(cheapest_cost, 3) << "\n";

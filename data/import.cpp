@@ -23,13 +23,10 @@ bool is_blank(char c) {
 
 // The reason the field cannot have been typed as one word, or "".
 std::string word_problem(const std::string& field) {
-    if (field.empty())
-        return "is empty";
-    if (field.find('\0') != std::string::npos)
-        return "holds a NUL byte";
+    if (field.empty()) return "is empty";
+    if (field.find('\0') != std::string::npos) return "holds a NUL byte";
     for (char c : field) {
-        if (is_blank(c))
-            return "holds white space, which cannot be typed into one answer";
+        if (is_blank(c)) return "holds white space, which cannot be typed into one answer";
     }
     return "";
 }
@@ -44,21 +41,18 @@ std::string text_problem(const std::string& field, std::size_t width) {
 
 std::string date_problem(const std::string& field) {
     std::string problem = word_problem(field);
-    if (!problem.empty())
-        return problem;
+    if (!problem.empty()) return problem;
     if (field.size() != 8 || field.find_first_not_of("0123456789") != std::string::npos) {
         return "is not eight digits yyyymmdd";
     }
     int month = std::atoi(field.substr(4, 2).c_str());
-    if (month < 1 || month > 12)
-        return "has month " + field.substr(4, 2) + ", not 01 to 12";
+    if (month < 1 || month > 12) return "has month " + field.substr(4, 2) + ", not 01 to 12";
     return "";
 }
 
 std::string int16_problem(const std::string& field, int16_t& value) {
     std::string problem = word_problem(field);
-    if (!problem.empty())
-        return problem;
+    if (!problem.empty()) return problem;
     std::size_t digits = field[0] == '+' || field[0] == '-' ? 1 : 0;
     if (digits == field.size() ||
         field.find_first_not_of("0123456789", digits) != std::string::npos) {
@@ -66,22 +60,18 @@ std::string int16_problem(const std::string& field, int16_t& value) {
     }
     errno = 0;
     long n = std::strtol(field.c_str(), nullptr, 10);
-    if (errno == ERANGE || n < -32768 || n > 32767)
-        return "does not fit -32768 to 32767";
+    if (errno == ERANGE || n < -32768 || n > 32767) return "does not fit -32768 to 32767";
     value = static_cast<int16_t>(n);
     return "";
 }
 
 std::string float_problem(const std::string& field, float& value) {
     std::string problem = word_problem(field);
-    if (!problem.empty())
-        return problem;
+    if (!problem.empty()) return problem;
     char* end = nullptr;
     value = std::strtof(field.c_str(), &end);
-    if (end != field.c_str() + field.size())
-        return "is not a number";
-    if (!std::isfinite(value))
-        return "is not a finite single-precision number";
+    if (end != field.c_str() + field.size()) return "is not a number";
+    if (!std::isfinite(value)) return "is not a finite single-precision number";
     return "";
 }
 
@@ -117,20 +107,11 @@ std::string take_field(Column c, const std::string& field, groceryItem& item) {
             problem = date_problem(field);
             set_text(item.item_DatePurchased, field);
             break;
-        case kColUnitCost:
-            problem = float_problem(field, item.item_UnitCost);
-            break;
-        case kColPricePaid:
-            problem = float_problem(field, item.item_actualprice_paid);
-            break;
-        case kColExpiration:
-            problem = int16_problem(field, item.item_days_until_expiration);
-            break;
-        case kColQuality:
-            problem = int16_problem(field, item.item_quality_rating);
-            break;
-        case kColumnCount:
-            break;
+        case kColUnitCost: problem = float_problem(field, item.item_UnitCost); break;
+        case kColPricePaid: problem = float_problem(field, item.item_actualprice_paid); break;
+        case kColExpiration: problem = int16_problem(field, item.item_days_until_expiration); break;
+        case kColQuality: problem = int16_problem(field, item.item_quality_rating); break;
+        case kColumnCount: break;
     }
     return problem;
 }
@@ -152,8 +133,7 @@ std::vector<Column> header_columns(const CsvRow& header, std::vector<std::string
         } else if (seen[c]) {
             errors.push_back(at(header.line, k + 1) + "column " + kColumnNames[c] + " named twice");
         }
-        if (c != kColumnCount)
-            seen[c] = true;
+        if (c != kColumnCount) seen[c] = true;
         columns.push_back(c);
     }
     for (int c = 0; c < kColumnCount; c++) {
@@ -161,8 +141,7 @@ std::vector<Column> header_columns(const CsvRow& header, std::vector<std::string
             errors.push_back(std::to_string(header.line) + ": no column " + kColumnNames[c]);
         }
     }
-    if (errors.size() != before)
-        columns.clear();
+    if (errors.size() != before) columns.clear();
     return columns;
 }
 
@@ -178,8 +157,7 @@ std::vector<groceryItem> records_from_csv(std::string_view text, std::vector<std
             columns = header_columns(row, errors);
             return;
         }
-        if (columns.empty())
-            return;  // the header is wrong: rows cannot be read
+        if (columns.empty()) return;  // the header is wrong: rows cannot be read
         std::size_t n = row.fields.size();
         if (n != columns.size()) {
             errors.push_back(at(row.line, std::min(n, columns.size()) + 1) + "the row has " +
@@ -193,16 +171,12 @@ std::vector<groceryItem> records_from_csv(std::string_view text, std::vector<std
                 errors.push_back(at(row.line, k + 1) + kColumnNames[columns[k]] + " " + problem);
             }
         }
-        if (errors.empty())
-            records.push_back(item);
+        if (errors.empty()) records.push_back(item);
     };
     std::string error;
-    if (!read_csv(text, on_row, error))
-        errors.push_back(error);
-    if (!have_header && errors.empty())
-        errors.push_back("1: no header row");
-    if (!errors.empty())
-        records.clear();
+    if (!read_csv(text, on_row, error)) errors.push_back(error);
+    if (!have_header && errors.empty()) errors.push_back("1: no header row");
+    if (!errors.empty()) records.clear();
     return records;
 }
 
@@ -210,8 +184,7 @@ bool add_as_typed(const std::vector<groceryItem>& rows, groceryItem*& start, gro
     std::size_t old = 0;
     for (const groceryItem* i = start; i != nullptr; i = i->next) old++;
     groceryItem* items = allocate_items(old + rows.size());
-    if (items == nullptr)
-        return false;
+    if (items == nullptr) return false;
     // Linking one by one puts each record before its equals, so in the end
     // every name's records stand as the new ones in reverse row order, then
     // the old ones in list order. order_and_link gives each name's records in

@@ -93,8 +93,7 @@ TEST(RecordsFromCsv, EachBadFieldIsNamedByLineAndColumn) {
     for (const Case& c : cases) {
         std::vector<std::string> problems = problems_of(kHeader + c.row + "\n");
         std::vector<std::string> want;
-        if (!c.problem.empty())
-            want.push_back(c.problem);
+        if (!c.problem.empty()) want.push_back(c.problem);
         EXPECT_EQ(problems, want) << c.row;
     }
 }

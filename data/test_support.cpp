@@ -25,8 +25,7 @@ ToolRun tool(const std::vector<std::string>& args) {
 std::vector<std::string> loaded_records(const std::string& path) {
     std::vector<std::string> records;
     int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return records;
+    if (fd < 0) return records;
     groceryItem *start = nullptr, *last = nullptr;
     read_data_file(fd, start, last);
     ::close(fd);

@@ -34,24 +34,21 @@ int fail(std::ostream& err, const std::string& message, int status = 1) {
 // Output that could not be written (a full disk, a closed pipe) is a failure.
 int finish(std::ostream& out, std::ostream& err) {
     out.flush();
-    if (!out)
-        return fail(err, "cannot write standard output");
+    if (!out) return fail(err, "cannot write standard output");
     return 0;
 }
 
 int do_export(const Options& o, std::ostream& out, std::ostream& err) {
     HeldList list;
     std::string error;
-    if (!load_list(o.file, false, list, error))
-        return fail(err, error);
+    if (!load_list(o.file, false, list, error)) return fail(err, error);
     write_csv(list.start, out);
     return finish(out, err);
 }
 
 int do_import(const Options& o, std::ostream& out, std::ostream& err) {
     std::string text, error;
-    if (!read_whole_file(o.csv, text, error))
-        return fail(err, error);
+    if (!read_whole_file(o.csv, text, error)) return fail(err, error);
     std::vector<std::string> problems;
     std::vector<groceryItem> rows = records_from_csv(text, problems);
     if (!problems.empty()) {
@@ -61,10 +58,8 @@ int do_import(const Options& o, std::ostream& out, std::ostream& err) {
                              " left as it was");
     }
     HeldList list;
-    if (!load_list(o.file, true, list, error))
-        return fail(err, error);
-    if (!add_as_typed(rows, list.start, list.last))
-        return fail(err, "out of memory");
+    if (!load_list(o.file, true, list, error)) return fail(err, error);
+    if (!add_as_typed(rows, list.start, list.last)) return fail(err, "out of memory");
     if (!write_data_file(o.file.c_str(), list.start)) {
         return fail(err, "cannot write " + o.file + "; it is left as it was");
     }
@@ -79,23 +74,19 @@ int do_import(const Options& o, std::ostream& out, std::ostream& err) {
 
 int do_check(const Options& o, std::ostream& out, std::ostream& err) {
     std::string bytes, error;
-    if (!read_whole_file(o.file, bytes, error))
-        return fail(err, error, 2);
+    if (!read_whole_file(o.file, bytes, error)) return fail(err, error, 2);
     bool clean = check_data(bytes, out);
-    if (finish(out, err) != 0)
-        return 2;
+    if (finish(out, err) != 0) return 2;
     return clean ? 0 : 1;
 }
 
 int do_history(const Options& o, bool by_city, bool chart, std::ostream& out, std::ostream& err) {
     HeldList list;
     std::string error;
-    if (!load_list(o.file, false, list, error))
-        return fail(err, error);
+    if (!load_list(o.file, false, list, error)) return fail(err, error);
     Purchases purchases = purchases_of(list.start, o.name, by_city ? &o.city : nullptr);
     std::string what = o.name + (by_city ? " in " + o.city : "");
-    if (purchases.empty())
-        return fail(err, "no purchase of " + what + " in " + o.file);
+    if (purchases.empty()) return fail(err, "no purchase of " + what + " in " + o.file);
     write_history(purchases, out);
     if (chart && !write_file_safely(o.svg, history_svg(purchases, "Unit cost of " + what), error)) {
         return fail(err, error);
@@ -148,11 +139,8 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
         int status = app.exit(e, out, err);
         return status == 0 ? 0 : 2;
     }
-    if (*exp)
-        return do_export(o, out, err);
-    if (*imp)
-        return do_import(o, out, err);
-    if (*chk)
-        return do_check(o, out, err);
+    if (*exp) return do_export(o, out, err);
+    if (*imp) return do_import(o, out, err);
+    if (*chk) return do_check(o, out, err);
     return do_history(o, city->count() > 0, svg->count() > 0, out, err);
 }

@@ -29,8 +29,7 @@ std::vector<Item> typeable_records(std::size_t n) {
             uint32_t bits = static_cast<uint32_t>(random());
             float f;
             std::memcpy(&f, &bits, sizeof f);
-            if (std::isfinite(f))
-                return f;
+            if (std::isfinite(f)) return f;
         }
     };
     const std::vector<std::string> words = {

@@ -19,7 +19,9 @@
 
 namespace {
 
-int open_file(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int open_file(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
 
 constexpr std::size_t kChunkRecords = 366;  // about 64 KiB of records per write
 
