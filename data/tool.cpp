@@ -2,6 +2,8 @@
 // program loads, and saving as choice 9 saves (the data file, then its .bak).
 #include "data/tool.h"
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "data/history.h"
 #include "data/import.h"
 #include "store/datafile.h"
+#include "store/record.h"
 
 namespace {
 
@@ -29,6 +32,13 @@ struct Options {
 int fail(std::ostream& err, const std::string& message, int status = 1) {
     err << kName << message << "\n";
     return status;
+}
+
+// The bytes after the last whole record of the data file, which loading leaves out.
+std::size_t partial_tail(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return 0;
+    return static_cast<std::size_t>(st.st_size) % kRecordSize;
 }
 
 // Output that could not be written (a full disk, a closed pipe) is a failure.
@@ -59,6 +69,7 @@ int do_import(const Options& o, std::ostream& out, std::ostream& err) {
     }
     HeldList list;
     if (!load_list(o.file, true, list, error)) return fail(err, error);
+    std::size_t dropped = partial_tail(o.file);
     if (!add_as_typed(rows, list.start, list.last)) return fail(err, "out of memory");
     if (!write_data_file(o.file.c_str(), list.start)) {
         return fail(err, "cannot write " + o.file + "; it is left as it was");
@@ -66,6 +77,10 @@ int do_import(const Options& o, std::ostream& out, std::ostream& err) {
     std::string backup = o.file + ".bak";
     if (!write_data_file(backup.c_str(), list.start)) {
         return fail(err, "cannot write " + backup + "; " + o.file + " is written");
+    }
+    if (dropped > 0) {
+        err << kName << "the partial record of " << dropped << " bytes at the end of " << o.file
+            << " is dropped, as the program drops it\n";
     }
     out << "added " << rows.size() << (rows.size() == 1 ? " record" : " records") << " to "
         << o.file << " and " << backup << "\n";

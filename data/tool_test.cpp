@@ -129,6 +129,25 @@ TEST(Import, AddsToTheRecordsOfTheFileAndSavesBoth) {
         stores.push_back(bytes.c_str() + at + 34);
     EXPECT_EQ(stores, (std::vector<std::string>{"New", "New", "Old"}));
     EXPECT_EQ(read_file("grocdat3.bak"), bytes);
+    EXPECT_EQ(run.err, "");
+
+    // A partial record at the end is dropped, as the program drops it, and said so.
+    write_file("grocdat3", bytes + "partial");
+    run = data_tool({"import", "-"},
+                    "name,unit_cost,store,date_purchased,city,"
+                    "days_until_expiration,comments,quality_rating,brand,"
+                    "price_paid\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "pantrovo-data: the partial record of 7 bytes at the end of grocdat3 is dropped, "
+              "as the program drops it\n");
+    // Loading put the two milks in the reverse of their file order, as it does.
+    std::string again = read_file("grocdat3");
+    ASSERT_EQ(again.size(), bytes.size());
+    stores.clear();
+    for (std::size_t at = 0; at < again.size(); at += 179)
+        stores.push_back(again.c_str() + at + 34);
+    EXPECT_EQ(stores, (std::vector<std::string>{"New", "Old", "New"}));
 }
 
 TEST(Import, AFileThatCannotBeWrittenIsAnError) {
