@@ -69,6 +69,11 @@ void release_list(groceryItem*& start, groceryItem*& last) {
     start = last = nullptr;
 }
 
+void release_pool() {
+    pool().blocks.clear();
+    pool().free_list = nullptr;
+}
+
 void Make_Linked_List(groceryItem* i, groceryItem*& start, groceryItem*& last) {
     if (last == nullptr) {
         i->prior = i->next = nullptr;

@@ -20,6 +20,11 @@ void release_item(groceryItem* item);
 // Gives every record of the list back to the pool and empties the list.
 void release_list(groceryItem*& start, groceryItem*& last);
 
+// Frees every block of the pool; every record ever allocated is then gone. For
+// tests and fuzzers that run many sessions in one process: loads take a fresh
+// block each time, which the pool otherwise keeps for good.
+void release_pool();
+
 // Links `i` in before the first record whose name is equal to or greater than
 // its own (bytes compared as unsigned), setting both of its links; the list
 // takes it over.
