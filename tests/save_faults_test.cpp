@@ -1,0 +1,196 @@
+// Saves that fail: a disk that fills up under the built program, and a backup
+// that fails after a good save. Each time the old files stay byte for byte,
+// the screen says so, the program goes on, and a later save works.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/menu.h"
+#include "store/datafile.h"
+#include "store/list.h"
+#include "store/record.h"
+#include "test_support.h"
+
+namespace {
+
+const char kFailed[] = "cannot open file\n";
+const char kSavedData[] = "\n           saved grocdat3...";
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+std::vector<Item> many_items(int n) {
+    std::vector<Item> items;
+    for (int k = 0; k < n; k++) items.push_back({"item" + std::to_string(1000 + k)});
+    return items;
+}
+
+// Runs the built program in `dir` with no file allowed to grow past
+// `max_file_size` bytes, and SIGXFSZ ignored so that a write past it fails
+// with EFBIG (or comes up short) as on a full disk. Standard output and error
+// go to a pipe, which the limit does not touch; returns them and the status.
+RunResult run_with_file_limit(const std::string& dir, const std::string& input,
+                              rlim_t max_file_size) {
+    write_file(dir + "/.input", input);
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open((dir + "/.input").c_str(), O_RDONLY);
+        unlink((dir + "/.input").c_str());
+        dup2(in, 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        struct rlimit limit = {max_file_size, max_file_size};
+        signal(SIGXFSZ, SIG_IGN);
+        alarm(20);
+        if (chdir(dir.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+        execl(PANTROVO_BIN, PANTROVO_BIN, static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(out[1]);
+    RunResult r;
+    char chunk[4096];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) r.out.append(chunk, n);
+    close(out[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return r;
+}
+
+// After the loading key and today's date: choice 9, then 13, each failing
+// and waiting for a key, then 12.
+const char kSaveTwiceAndLeave[] = "k20250101 20250101\n9\nk13\nk12\n";
+
+TEST(SaveFaults, AFullDiskKeepsBothFilesAndTheProgramGoesOn) {
+    // 400 records are two writes: 366 records, then the rest.
+    const std::string old_bytes = file_bytes(many_items(400));
+    const std::size_t first_write = 366 * kRecordSize;
+    struct Case {
+        const char* what;
+        rlim_t limit;
+    } cases[] = {
+        {"no room at all", 0},
+        {"room for part of the first write", 1000},
+        {"room for exactly the first write", first_write},
+        {"room for part of the second write", first_write + 500},
+        {"room for all but the last byte", 400 * kRecordSize - 1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_file("grocdat3", old_bytes);
+        write_file("grocdat3.bak", old_bytes);
+        RunResult r = run_with_file_limit(dir.path(), kSaveTwiceAndLeave, c.limit);
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
+        EXPECT_EQ(count_of(r.out, kFailed), 2u) << c.what;
+        EXPECT_EQ(count_of(r.out, "saved grocdat3"), 0u) << c.what;
+        EXPECT_EQ(read_file("grocdat3"), old_bytes) << c.what;
+        EXPECT_EQ(read_file("grocdat3.bak"), old_bytes) << c.what;
+        EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}))
+            << c.what;
+
+        // With room enough, the same session saves at its first try and leaves.
+        r = run_with_file_limit(dir.path(), kSaveTwiceAndLeave, old_bytes.size());
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(count_of(r.out, kFailed), 0u) << c.what;
+        EXPECT_EQ(count_of(r.out, "saved grocdat3.bak"), 2u) << c.what;
+        EXPECT_EQ(read_file("grocdat3"), old_bytes) << c.what;
+        EXPECT_EQ(read_file("grocdat3.bak"), old_bytes) << c.what;
+    }
+}
+
+// Fails one step of every save of "grocdat3.bak" for as long as it lives;
+// saves of "grocdat3" work.
+class BackupStepFails {
+public:
+    enum Step { kOpen, kWrite, kFsync, kClose, kRename };
+    explicit BackupStepFails(Step step) : saved_(save_steps) {
+        step_ = step;
+        backup_fd_ = -1;
+        save_steps.open = [](const char* path, int flags, mode_t mode) {
+            bool backup = std::strncmp(path, "grocdat3.bak.", 13) == 0;
+            if (backup && step_ == kOpen) return fail<int>(EACCES);
+            int fd = ::open(path, flags, mode);
+            backup_fd_ = backup ? fd : -1;  // a later save may get the same number
+            return fd;
+        };
+        save_steps.write = [](int fd, const void* data, std::size_t size) {
+            if (fd == backup_fd_ && step_ == kWrite) return fail<ssize_t>(ENOSPC);
+            return ::write(fd, data, size);
+        };
+        save_steps.fsync = [](int fd) {
+            if (fd == backup_fd_ && step_ == kFsync) return fail<int>(EIO);
+            return ::fsync(fd);
+        };
+        save_steps.close = [](int fd) {
+            int rc = ::close(fd);
+            if (fd == backup_fd_ && step_ == kClose) return fail<int>(EIO);
+            return rc;
+        };
+        save_steps.rename = [](const char* from, const char* to) {
+            if (std::strcmp(to, "grocdat3.bak") == 0 && step_ == kRename) return fail<int>(EXDEV);
+            return ::rename(from, to);
+        };
+    }
+    ~BackupStepFails() { save_steps = saved_; }
+
+private:
+    template <typename T>
+    static T fail(int error) {
+        errno = error;
+        return -1;
+    }
+    static inline Step step_;
+    static inline int backup_fd_;
+    SaveSteps saved_;
+};
+
+TEST(SaveFaults, ABackupFailingAfterAGoodSaveKeepsTheOldBackupAnd13Stays) {
+    // The old files carry bytes after the names' NULs, so that a new save differs.
+    std::string old_bytes = file_bytes({{"bread"}, {"milk"}});
+    old_bytes[kOffName + 10] = 'x';
+    old_bytes[kRecordSize + kOffName + 10] = 'y';
+    const std::string new_bytes = file_bytes({{"bread"}, {"milk"}});
+    const BackupStepFails::Step steps[] = {BackupStepFails::kOpen, BackupStepFails::kWrite,
+                                           BackupStepFails::kFsync, BackupStepFails::kClose,
+                                           BackupStepFails::kRename};
+    for (BackupStepFails::Step step : steps) {
+        TempDir dir;
+        write_file("grocdat3", old_bytes);
+        write_file("grocdat3.bak", old_bytes);
+        StringConsole con(kSaveTwiceAndLeave);
+        {
+            BackupStepFails failing(step);
+            EXPECT_EQ(run_pantrovo(con), 0) << "step " << step;
+        }
+        EXPECT_EQ(count_of(con.output, std::string(kSavedData) + kFailed), 2u)
+            << "step " << step << "\n"
+            << con.output;
+        EXPECT_EQ(read_file("grocdat3"), new_bytes) << "step " << step;
+        EXPECT_EQ(read_file("grocdat3.bak"), old_bytes) << "step " << step;
+        EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}))
+            << "step " << step;
+
+        StringConsole again("k20250101 20250101\n13\nk");
+        EXPECT_EQ(run_pantrovo(again), 0) << "step " << step;
+        EXPECT_EQ(read_file("grocdat3.bak"), new_bytes) << "step " << step;
+        release_pool();
+    }
+}
+
+}  // namespace
