@@ -19,7 +19,7 @@ struct Row {
     const char* also_shown;  // screen output that still comes
 };
 
-TEST(ReportFaults, DISABLED_AReportThatCannotBeCreatedSaysSoAndGoesOn) {
+TEST(ReportFaults, AReportThatCannotBeCreatedSaysSoAndGoesOn) {
     const Row rows[] = {
         // The sweep removes the first record, never the last.
         {"20250101.rem",
