@@ -73,9 +73,10 @@ private:
 
 struct Session {
     const char* name;
-    std::vector<Item> data;  // the starting "grocdat3"; none when empty
-    std::string body;        // every command the session visits
-    std::string leave;       // the choice that leaves: "12\n", or "13\n" and its key
+    std::vector<Item> data;          // the starting "grocdat3"; none when empty
+    std::string body;                // every command the session visits
+    std::string leave;               // the choice that leaves: "12\n", or "13\n" and its key
+    std::vector<const char*> shown;  // texts the whole session shows: it went where meant
 
     std::string script() const { return body + leave; }
     // A cut from here on holds the whole leaving choice, so the session leaves.
@@ -132,18 +133,69 @@ void check_files(const TempDir& dir, const Session& s, const std::set<std::strin
     }
 }
 
+// Long sessions that between them visit every command, every dialogue and the
+// refusals. The comments say what each line answers.
 const std::vector<Session>& sessions() {
     static const std::vector<Session> all = {
-        {"menu, measures and saving",
+        {"a new list: every command",
          {},
-         "0\n\n-1\n14\nabc\n65536\n"
-         "10\n1\n0 2\n2\n1 100\n3\n0 1.5\n4\n1 1\n5\n0 1000\n6\n1 2\n7\n0 16\n9\n8\n"
+         "0\n\n-1\n14\nabc\n65536\n"  // menu lines that choose nothing
+         "2\n"                        // entry
+         "milk BrandX StoreA 30 0.05 3.20 per-oz 20250101 3 East\n"
+         "milk BrandY StoreB 1\n0.06 3.84 per-oz 20250105 4 East\n"  // earlier days taken
+         "eggs BrandZ StoreC 14 0.25 3.00 each 20250102 5 West\n"
+         "quit\n"
+         "4\nkk"                              // listing: a pause after three, the last key
+         "5\nmilk\n6\nStoreC\n7\n20250101\n"  // the searches
+         "8\nEast 2.9\n"                      // item count
+         "1\nEast milk eggs quit\n1\n"        // shopping list, best prices
+         "1\nWest eggs QuIt quit\n0\n"        // shopping list, every match
+         "3\neggs 20250102 StoreC\n"          // deletion
+         "11\nmilk 20250105 StoreB\nmilk BrandY StoreD 0 20 0.07 4.00 per-oz 20250106 2 East\n"
+         "10\n2\n0 1.5\n8\n"  // measures
+         "9\nk",              // save
+         "13\nk",
+         {"Previous expiration used", "File: .dat created.", "found 2 item matching",
+          ".itm  has been created", "saved to .shp", "DELETED - eggs", "DELETED - milk",
+          "1.50 quarts = 1419.53 ml", "saved grocdat3.bak"}},
+        {"a data file: the sweep and its pauses, then every command",
+         {{"000000", "S", "20200101", "E", 30000},
+          {"beans", "S1", "20240101", "East", 10},
+          {"bread", "S1", "20240101", "East", 10},
+          {"cheese", "S1", "20240101", "East", 10},
+          {"milk", "S2", "20241230", "East", 400, 0.06f, 3.84f},
+          {"milk", "S1", "20241231", "East", 400, 0.05f, 3.20f},
+          {"zzzzzz", "S", "20200101", "E", 30000}},
+         "k"                     // the loading message
+         "20250101 2025010\n"    // dates that differ
+         "20250101 20250101\nk"  // a pause after three removals, the last key
+         "\n"
+         "5\nmilk\n6\nS1\n7\n20241231\n7\nnone\n"
+         "2\nmilk BrandQ S3 0\n9 0.04 5.12 per-oz 20250101 2 East\nQUIT\n"
+         "4\nkk8\nEast 3\n1\nEast milk quit\n1\n"
+         "3\nmilk 20241230 S9\n3\nmilk 20241230 S2\n"
+         "11\nnone 1 2\nbread B S 5 1 1 c 20250101 1 East\n"
          "9\nk",
-         "13\nk"},
-        {"a data file, today's date, saving twice",
-         {{"000000"}, {"bread"}, {"milk", "S2"}, {"milk", "S1"}, {"zzzzzz"}},
-         "k20250101 20250101\n9\nk0\n10\n7\n1 2\n8\n",
-         "13\nk"},
+         "12\n",
+         {"Dates do not match", "20250101.rem has been created", "nothing found", "DELETED - milk",
+          "20250101.dat created.", "20250101.itm  has been created", "saved to 20250101.shp",
+          "saved grocdat3.bak"}},
+        {"refusals and over-long answers",
+         {{"milk"}},
+         "k"
+         "20250101/ 20250101/\n"  // a '/' is refused
+         "202501011 202501011\n"  // so is a ninth character
+         "20250101 20250101\n"
+         "2\nmilkmilkmilkmilkmilkmilkmilkmilk B S "
+         "abc 99999 -40000 7 1.2.3 0.5 x 2 c 2025010199 6 East\nquit\n"
+         "5\nmilkmilkmilkmilkmilkmilkmilkmil\n"
+         "3\nmilkmilkmilkmilkmilkmilkmilkmi 2025010199 S\n"
+         "1\nEast milkmilkmilkmilkmilkmilkmilkmi quit\n7\n0\n"
+         "10\n9\n1\n5 0\n-3\n8\n"
+         "9\nk",
+         "13\nk",
+         {"without '/'", "a whole number, please", "a number from -32768 to 32767, please",
+          "a number, please", "a number from 0 to 1, please", "saved grocdat3.bak"}},
     };
     return all;
 }
@@ -156,6 +208,9 @@ TEST(EndOfInput, EveryCutOfEverySessionEndsAndKeepsTheDataFilesWhole) {
         std::string output;
         const std::size_t size = s.script().size();
         ASSERT_EQ(run_cut(s, size, output), 0) << s.name << "\n" << output;
+        for (const char* text : s.shown) {
+            EXPECT_NE(output.find(text), std::string::npos) << s.name << " never shows " << text;
+        }
         std::set<std::string> saves = SaveRecorder::saves();
         for (std::size_t length = 0; length <= size; length++) {
             reset_directory(dir, s);
