@@ -39,13 +39,28 @@ std::string meaningful(const unsigned char* record) {
     return out;
 }
 
-// The encoded records of the list in list order; checks the links on the way.
+template <std::size_t N>
+bool ends_inside(const char (&field)[N]) {
+    return std::memchr(field, 0, N) != nullptr;
+}
+
+// Every text of a record in memory ends inside its field, so no reader of the
+// record can run past it.
+bool texts_end_inside(const groceryItem& i) {
+    return ends_inside(i.item_Name) && ends_inside(i.item_storeName) &&
+           ends_inside(i.item_DatePurchased) && ends_inside(i.item_City) &&
+           ends_inside(i.item_Comments) && ends_inside(i.item_Brand);
+}
+
+// The encoded records of the list in list order; checks each record and the
+// links on the way.
 std::vector<std::string> encoded(const groceryItem* start, const groceryItem* last) {
     std::vector<std::string> records;
     unsigned char record[kRecordSize];
     const groceryItem* previous = nullptr;
     for (const groceryItem* i = start; i != nullptr; i = i->next) {
         if (i->prior != previous) finding("a record's prior link is wrong");
+        if (!texts_end_inside(*i)) finding("a text runs past its field");
         if (previous != nullptr && std::strcmp(previous->item_Name, i->item_Name) > 0)
             finding("the list is out of name order");
         encode_record(*i, record);
