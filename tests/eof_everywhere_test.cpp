@@ -3,7 +3,9 @@
 // choice that ended it), and leave each data file as it was or as one of the
 // session's own complete saves, with no temporary file behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
