@@ -29,10 +29,11 @@ bool load(Pantry& p);
 // the temporary file removed and `path` untouched, when any step fails.
 bool write_data_file(const char* path, const groceryItem* start);
 
-// Reads the whole records of the open file `fd` into a list in the list's
-// order: by name, records of equal name in the reverse of their file order.
-// A partial last record is dropped. Returns false when memory ran out; the
-// list is then empty.
+// Reads the whole records of the open file `fd`, from its file position on,
+// into a list in the list's order: by name, records of equal name in the
+// reverse of their file order, laid out one after another in that order. A
+// partial last record is dropped. A regular file is read twice, first for the
+// names only. Returns false when memory ran out; the list is then empty.
 bool read_data_file(int fd, groceryItem*& start, groceryItem*& last);
 
 // Places the `n` records of `items` (in file order) in list order, one after

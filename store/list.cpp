@@ -1,8 +1,10 @@
 // The ordered item list. Records come from a pool of blocks: a load places all
 // of its records in one block in list order, so that walking the list reads
-// memory front to back; released records are kept for reuse.
+// memory front to back; released records are kept for reuse until every
+// record is back, when the blocks are freed.
 #include "store/list.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -12,9 +14,14 @@ namespace {
 
 constexpr std::size_t kSmallBlock = 64;
 
+struct FreeBlock {
+    void operator()(groceryItem* block) const { std::free(block); }
+};
+
 struct Pool {
-    std::vector<std::unique_ptr<groceryItem[]>> blocks;
+    std::vector<std::unique_ptr<groceryItem, FreeBlock>> blocks;
     groceryItem* free_list = nullptr;  // chained through `next`
+    std::size_t in_use = 0;            // records handed out and not yet released
 };
 
 Pool& pool() {
@@ -22,16 +29,27 @@ Pool& pool() {
     return p;
 }
 
+// A zeroed block: calloc takes large blocks straight from the system as zero
+// pages, so a load does not write its whole block twice.
 groceryItem* new_block(std::size_t n) {
-    groceryItem* block = new (std::nothrow) groceryItem[n];
+    auto* block = static_cast<groceryItem*>(std::calloc(n, sizeof(groceryItem)));
     if (block == nullptr) return nullptr;
     try {
         pool().blocks.emplace_back(block);
     } catch (const std::bad_alloc&) {
-        delete[] block;
+        std::free(block);
         return nullptr;
     }
     return block;
+}
+
+// Once every record is back the blocks go back to the system, so that a new
+// load (which releases the whole list first) does not keep the old block.
+void drop_blocks_when_unused() {
+    Pool& p = pool();
+    if (p.in_use != 0) return;
+    p.blocks.clear();
+    p.free_list = nullptr;
 }
 
 }  // namespace
@@ -41,23 +59,30 @@ groceryItem* allocate_item() {
     if (p.free_list == nullptr) {
         groceryItem* block = new_block(kSmallBlock);
         if (block == nullptr) return nullptr;
-        for (std::size_t k = 0; k < kSmallBlock; k++) release_item(&block[k]);
+        for (std::size_t k = kSmallBlock; k-- > 0;) {
+            block[k].next = p.free_list;
+            p.free_list = &block[k];
+        }
     }
     groceryItem* item = p.free_list;
     p.free_list = item->next;
     std::memset(item, 0, sizeof *item);
+    p.in_use++;
     return item;
 }
 
 groceryItem* allocate_items(std::size_t n) {
     groceryItem* block = new_block(n == 0 ? 1 : n);
-    if (block != nullptr) std::memset(static_cast<void*>(block), 0, sizeof(groceryItem) * n);
+    if (block != nullptr) pool().in_use += n;
     return block;
 }
 
 void release_item(groceryItem* item) {
-    item->next = pool().free_list;
-    pool().free_list = item;
+    Pool& p = pool();
+    item->next = p.free_list;
+    p.free_list = item;
+    p.in_use--;
+    drop_blocks_when_unused();
 }
 
 void release_list(groceryItem*& start, groceryItem*& last) {

@@ -1,0 +1,206 @@
+// Benchmark data files and the two reference loads.
+#include "bench_data.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "store/datafile.h"
+#include "store/list.h"
+#include "store/record.h"
+
+namespace {
+
+constexpr std::size_t kFewNames = 500;
+constexpr std::size_t kChunkRecords = 366;  // the same 64 KiB reads as the real load
+
+const char* const kStores[] = {"Freshway",   "CornerMart", "BulkBarn",   "GreenGrocer",
+                               "PennySaver", "MarketHall", "DailyFoods", "ValueStop"};
+const char* const kCities[] = {"Eastside", "Westside", "Downtown", "Harbor", "Hillcrest"};
+const char* const kComments[] = {"per-oz", "per-lb", "per-each", "per-pack"};
+const char* const kBrands[] = {"BrandX", "HouseBrand", "Organica", "FarmFresh",
+                               "Valley", "Sunrise",    "Northern", "Golden"};
+
+[[noreturn]] void die(const char* what) {
+    std::perror(what);
+    std::exit(1);
+}
+
+const std::string& bench_dir() {
+    static std::string dir = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base != nullptr ? base : "/tmp") + "/pantrovo-bench-XXXXXX";
+        if (mkdtemp(tmpl.data()) == nullptr) die("mkdtemp");
+        return tmpl;
+    }();
+    return dir;
+}
+
+// A lower-case word of 4 to 14 letters, like an item name typed as one word.
+std::string random_name(std::mt19937_64& rng) {
+    std::uniform_int_distribution<int> length(4, 14), letter('a', 'z');
+    std::string name(length(rng), ' ');
+    for (char& c : name) c = static_cast<char>(letter(rng));
+    return name;
+}
+
+template <std::size_t N>
+const char* pick(const char* const (&list)[N], std::mt19937_64& rng) {
+    return list[rng() % N];
+}
+
+groceryItem random_item(const std::string& name, std::mt19937_64& rng) {
+    groceryItem item{};
+    set_text(item.item_Name, name);
+    set_text(item.item_storeName, pick(kStores, rng));
+    char date[kDateSize];
+    std::snprintf(date, sizeof date, "20%02d%02d%02d", static_cast<int>(20 + rng() % 6),
+                  static_cast<int>(1 + rng() % 12), static_cast<int>(1 + rng() % 28));
+    set_text(item.item_DatePurchased, date);
+    set_text(item.item_City, pick(kCities, rng));
+    set_text(item.item_Comments, pick(kComments, rng));
+    set_text(item.item_Brand, pick(kBrands, rng));
+    // Long enough that a sweep on the benchmarks' date removes nothing.
+    item.item_days_until_expiration = static_cast<int16_t>(1000 + rng() % 60);
+    item.item_quality_rating = static_cast<int16_t>(1 + rng() % 5);
+    item.item_UnitCost = static_cast<float>(rng() % 1000) / 100.0f;
+    item.item_actualprice_paid = static_cast<float>(rng() % 5000) / 100.0f;
+    return item;
+}
+
+std::vector<std::string> names_of_shape(Shape shape, std::size_t n, std::mt19937_64& rng) {
+    std::vector<std::string> names;
+    names.reserve(n);
+    if (shape == Shape::kFewNames) {
+        std::vector<std::string> distinct;
+        for (std::size_t k = 0; k < kFewNames; k++) distinct.push_back(random_name(rng));
+        for (std::size_t k = 0; k < n; k++) names.push_back(distinct[rng() % kFewNames]);
+        return names;
+    }
+    for (std::size_t k = 0; k < n; k++) names.push_back(random_name(rng));
+    std::sort(names.begin(), names.end());  // bytewise, as the list orders them
+    if (shape == Shape::kRandomOrder) std::shuffle(names.begin(), names.end(), rng);
+    return names;
+}
+
+void write_shape(const std::string& path, Shape shape, std::size_t n) {
+    std::mt19937_64 rng(n * 3 + static_cast<std::size_t>(shape));
+    std::vector<std::string> names = names_of_shape(shape, n, rng);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) die(path.c_str());
+    unsigned char record[kRecordSize];
+    for (const std::string& name : names) {
+        encode_record(random_item(name, rng), record);
+        if (std::fwrite(record, 1, sizeof record, f) != sizeof record) die(path.c_str());
+    }
+    if (std::fclose(f) != 0) die(path.c_str());
+}
+
+// Calls `use` with each whole record of `fd`, read in 64 KiB chunks.
+template <typename Use>
+void for_each_record(int fd, Use use) {
+    std::vector<unsigned char> chunk(kChunkRecords * kRecordSize);
+    std::size_t have = 0;
+    for (;;) {
+        ssize_t got = ::read(fd, chunk.data() + have, chunk.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        have += static_cast<std::size_t>(got);
+        std::size_t whole = have / kRecordSize;
+        for (std::size_t r = 0; r < whole; r++) use(chunk.data() + r * kRecordSize);
+        have -= whole * kRecordSize;
+        std::memmove(chunk.data(), chunk.data() + whole * kRecordSize, have);
+    }
+}
+
+const char* shape_name(Shape shape) {
+    switch (shape) {
+        case Shape::kNameOrder: return "sorted";
+        case Shape::kRandomOrder: return "random";
+        case Shape::kFewNames: return "few";
+    }
+    return "";
+}
+
+}  // namespace
+
+const std::string& data_file(Shape shape, std::size_t n) {
+    static std::map<std::pair<Shape, std::size_t>, std::string> files;
+    auto key = std::make_pair(shape, n);
+    auto found = files.find(key);
+    if (found != files.end()) return found->second;
+    std::string path = bench_path(std::string(shape_name(shape)) + "_" + std::to_string(n));
+    write_shape(path, shape, n);
+    return files.emplace(key, path).first->second;
+}
+
+std::string bench_path(const std::string& name) {
+    return bench_dir() + "/" + name;
+}
+
+void remove_bench_dir() {
+    const std::string& dir = bench_dir();
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] != '.') unlink((dir + "/" + e->d_name).c_str());
+        }
+        closedir(d);
+    }
+    rmdir(dir.c_str());
+}
+
+int open_or_die(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) die(path.c_str());
+    return fd;
+}
+
+std::size_t read_and_decode(int fd, groceryItem*& block) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) die("fstat");
+    std::size_t capacity = static_cast<std::size_t>(st.st_size) / kRecordSize;
+    block = allocate_items(capacity);
+    if (block == nullptr) die("allocate_items");
+    std::size_t n = 0;
+    for_each_record(fd, [&](const unsigned char* record) {
+        if (n < capacity) decode_record(record, block[n++]);
+    });
+    return n;
+}
+
+void release_block(groceryItem* block, std::size_t n) {
+    for (std::size_t k = 0; k < n; k++) release_item(&block[k]);
+}
+
+void load_by_insertion(int fd, groceryItem*& start, groceryItem*& last) {
+    release_list(start, last);
+    for_each_record(fd, [&](const unsigned char* record) {
+        groceryItem* item = allocate_item();
+        if (item == nullptr) die("allocate_item");
+        decode_record(record, *item);
+        Make_Linked_List(item, start, last);
+    });
+}
+
+void load_file(const std::string& path, groceryItem*& start, groceryItem*& last) {
+    int fd = open_or_die(path);
+    if (!read_data_file(fd, start, last)) die("read_data_file");
+    ::close(fd);
+}
+
+std::size_t count_of(const groceryItem* start) {
+    std::size_t n = 0;
+    for (; start != nullptr; start = start->next) n++;
+    return n;
+}

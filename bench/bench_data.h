@@ -1,0 +1,45 @@
+// What the benchmarks share: data files of three shapes written into a
+// temporary directory on first use, the floor of reading them, and the
+// straightforward loading by ordered insertion.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "store/item.h"
+
+enum class Shape {
+    kNameOrder,    // distinct names, already in list order
+    kRandomOrder,  // the same names shuffled
+    kFewNames,     // 500 distinct names, many purchases each, shuffled
+};
+
+// The path of a data file of `n` records of `shape`, written on first use
+// into a temporary directory that remove_bench_dir() removes.
+const std::string& data_file(Shape shape, std::size_t n);
+
+// A fresh path inside the temporary directory for files the benchmarks write.
+std::string bench_path(const std::string& name);
+
+void remove_bench_dir();
+
+// Opens `path` for reading; aborts the run when it cannot.
+int open_or_die(const std::string& path);
+
+// Reads and decodes every whole record of `fd` into one block of nodes in file
+// order, with no ordering and no linking; returns the count. The floor a load
+// is measured against.
+std::size_t read_and_decode(int fd, groceryItem*& block);
+
+// Gives the `n` unlinked records of a block back to the pool.
+void release_block(groceryItem* block, std::size_t n);
+
+// Loads `fd` by decoding each record into its own node and inserting it with
+// Make_Linked_List, walking from `start`: the straightforward load.
+void load_by_insertion(int fd, groceryItem*& start, groceryItem*& last);
+
+// Loads the data file at `path` with read_data_file; aborts when it fails.
+void load_file(const std::string& path, groceryItem*& start, groceryItem*& last);
+
+// The number of records in the list from `start`.
+std::size_t count_of(const groceryItem* start);

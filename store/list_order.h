@@ -1,0 +1,65 @@
+// The order a load gives its records: by name, bytes compared as unsigned,
+// equal names in the reverse of their file order, as inserting them one by
+// one with Make_Linked_List would; worked out from the names alone, without
+// comparing each record with every other.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "store/item.h"
+
+// Records of a block, from list position `first` up to but not including
+// `end`, whose names agree in their first eight bytes and go on beyond them.
+struct TieRun {
+    uint32_t first, end;
+};
+
+struct ListOrder {
+    // order[k] is the file position of the record that stands k-th in the
+    // list, except that inside each tie run the records still need sorting by
+    // the rest of their names.
+    std::vector<uint32_t> order;
+    std::vector<TieRun> ties;
+};
+
+// Takes the names of a load's records in file order and works out their list
+// order: in linear time when the names come already in order or are few
+// distinct ones, else by a radix sort on their first eight bytes. Throws
+// std::bad_alloc when memory runs out.
+class LoadOrder {
+public:
+    // `expected` is the number of records the caller means to add.
+    explicit LoadOrder(std::size_t expected);
+    ~LoadOrder();
+    LoadOrder(const LoadOrder&) = delete;
+    LoadOrder& operator=(const LoadOrder&) = delete;
+    // Takes the name, NUL-terminated within kTextSize bytes, of the next record.
+    void add(const char* name);
+    ListOrder finish();
+
+private:
+    struct Groups;
+    std::vector<uint64_t> keys_;      // each name's first eight bytes as a number
+    std::vector<uint16_t> group_of_;  // each record's group while there are few names
+    Groups* groups_;                  // null once there are too many distinct names
+    std::vector<TieRun> equal_runs_;  // runs of equal names while the names are in order
+    bool in_order_ = true;
+    char previous_[kTextSize] = "";
+};
+
+// Sorts the records of each tie run of a block laid out in list order by the
+// rest of their names, keeping the order of equal names; relinks them.
+void sort_ties(groceryItem* items, std::size_t n, const std::vector<TieRun>& ties);
+
+// Moves each record of a block to its list position, `order` as in ListOrder;
+// `order` is used up. The links are left as they were.
+void place_in_order(groceryItem* items, std::vector<uint32_t>& order);
+
+// Links the record at position k of a block of n to its neighbours.
+inline void link_at(groceryItem* items, std::size_t k, std::size_t n) {
+    items[k].prior = k > 0 ? &items[k - 1] : nullptr;
+    items[k].next = k + 1 < n ? &items[k + 1] : nullptr;
+}
