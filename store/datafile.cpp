@@ -23,7 +23,9 @@ namespace {
 
 int open_file(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-constexpr std::size_t kChunkRecords = 366;  // about 64 KiB of records per read or write
+constexpr std::size_t kChunkRecords = 366;  // about 64 KiB of records per read
+// About 1 MiB of records per write: fewer, larger writes cost the kernel less.
+constexpr std::size_t kWriteChunkRecords = 5858;
 
 // The temporary file of one save: removed unless it was renamed into place.
 class TempFile {
@@ -195,7 +197,7 @@ SaveSteps save_steps = {open_file, ::write, ::fsync, ::close, ::rename};
 bool write_data_file(const char* path, const groceryItem* start) {
     TempFile tmp(path);
     if (!tmp.ok()) return false;
-    std::vector<unsigned char> chunk(kChunkRecords * kRecordSize);
+    std::vector<unsigned char> chunk(kWriteChunkRecords * kRecordSize);
     std::size_t used = 0;
     for (const groceryItem* item = start; item != nullptr; item = item->next) {
         encode_record(*item, chunk.data() + used);

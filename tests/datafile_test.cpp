@@ -167,8 +167,9 @@ private:
 
 TEST(DataFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     TempDir dir;
+    const int kRecords = 10000;  // enough for a save to take more than one write
     std::vector<Item> many;
-    for (int k = 0; k < 1000; k++) many.push_back({"item" + std::to_string(k)});
+    for (int k = 0; k < kRecords; k++) many.push_back({"item" + std::to_string(k)});
     std::string old_bytes = file_bytes({{"old"}});
     const FailingStep::Step steps[] = {FailingStep::kOpen,        FailingStep::kWrite,
                                        FailingStep::kSecondWrite, FailingStep::kFsync,
@@ -191,7 +192,7 @@ TEST(DataFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
         EXPECT_EQ(read_file("grocdat3"), old_bytes) << "step " << step;
         EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"grocdat3"}) << "step " << step;
         EXPECT_TRUE(save(p)) << "a later save works, step " << step;
-        EXPECT_EQ(read_file("grocdat3").size(), 1000 * kRecordSize);
+        EXPECT_EQ(read_file("grocdat3").size(), kRecords * kRecordSize);
     }
 }
 
