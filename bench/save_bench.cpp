@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_data.h"
@@ -31,7 +32,8 @@ void save(benchmark::State& state, std::size_t n) {
     report_per_record(state, n);
 }
 
-void save_floor(benchmark::State& state, std::size_t n) {
+// The bytes a save of the random-order file of n records writes.
+std::vector<unsigned char> encoded_file(std::size_t n) {
     groceryItem* start = nullptr;
     groceryItem* last = nullptr;
     load_file(data_file(Shape::kRandomOrder, n), start, last);
@@ -41,13 +43,41 @@ void save_floor(benchmark::State& state, std::size_t n) {
         encode_record(*i, bytes.data() + at);
     }
     release_list(start, last);
+    return bytes;
+}
+
+// Writes all of `bytes` to a file opened with `flags` and syncs it.
+bool write_and_sync(const std::string& path, int flags, const std::vector<unsigned char>& bytes) {
+    int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0644);
+    bool ok =
+        fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ok = ok && fsync(fd) == 0;
+    return fd >= 0 && ::close(fd) == 0 && ok;
+}
+
+void save_floor(benchmark::State& state, std::size_t n) {
+    std::vector<unsigned char> bytes = encoded_file(n);
     std::string path = bench_path("written");
     for (auto _ : state) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        bool ok = fd >= 0 &&
-                  ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        ok = ok && fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
+        if (!write_and_sync(path, O_CREAT | O_TRUNC, bytes)) state.SkipWithError("writing failed");
+    }
+    unlink(path.c_str());
+    report_per_record(state, n);
+}
+
+// The floor with the steps a safe save adds: a new file, a rename over the old
+// one and a sync of the directory. Shows what those steps cost on their own.
+void save_floor_renamed(benchmark::State& state, std::size_t n) {
+    std::vector<unsigned char> bytes = encoded_file(n);
+    std::string path = bench_path("written");
+    std::string temporary = path + ".tmp";
+    std::string dir = path.substr(0, path.rfind('/'));
+    for (auto _ : state) {
+        bool ok = write_and_sync(temporary, O_CREAT | O_EXCL, bytes) &&
+                  ::rename(temporary.c_str(), path.c_str()) == 0;
+        int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = ok && dir_fd >= 0 && fsync(dir_fd) == 0;
+        if (dir_fd >= 0) ::close(dir_fd);
         if (!ok) state.SkipWithError("writing failed");
     }
     unlink(path.c_str());
@@ -55,18 +85,18 @@ void save_floor(benchmark::State& state, std::size_t n) {
 }
 
 int register_all() {
+    using Benchmark = void (*)(benchmark::State&, std::size_t);
+    const std::pair<const char*, Benchmark> benchmarks[] = {
+        {"save", save}, {"save_floor", save_floor}, {"save_floor_renamed", save_floor_renamed}};
     for (std::size_t n : {1000, 10000, 100000, 1000000}) {
-        std::string suffix = "/" + std::to_string(n);
-        benchmark::RegisterBenchmark(("save" + suffix).c_str(), save, n)
-            ->UseRealTime()
-            ->Repetitions(kRepetitions)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("save_floor" + suffix).c_str(), save_floor, n)
-            ->UseRealTime()
-            ->Repetitions(kRepetitions)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMicrosecond);
+        for (const auto& [name, run] : benchmarks) {
+            std::string full = std::string(name) + "/" + std::to_string(n);
+            benchmark::RegisterBenchmark(full.c_str(), run, n)
+                ->UseRealTime()
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
     return 0;
 }

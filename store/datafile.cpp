@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@
 
 namespace {
 
-int open_file(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int open_file(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
 
 constexpr std::size_t kChunkRecords = 366;  // about 64 KiB of records per read
 // About 1 MiB of records per write: fewer, larger writes cost the kernel less.
@@ -197,17 +200,19 @@ SaveSteps save_steps = {open_file, ::write, ::fsync, ::close, ::rename};
 bool write_data_file(const char* path, const groceryItem* start) {
     TempFile tmp(path);
     if (!tmp.ok()) return false;
-    std::vector<unsigned char> chunk(kWriteChunkRecords * kRecordSize);
+    // Left uninitialised: a short list touches only the pages it fills.
+    const std::size_t chunk_size = kWriteChunkRecords * kRecordSize;
+    std::unique_ptr<unsigned char[]> chunk(new unsigned char[chunk_size]);
     std::size_t used = 0;
     for (const groceryItem* item = start; item != nullptr; item = item->next) {
-        encode_record(*item, chunk.data() + used);
+        encode_record(*item, chunk.get() + used);
         used += kRecordSize;
-        if (used == chunk.size()) {
-            if (!write_all(tmp.fd(), chunk.data(), used)) return false;
+        if (used == chunk_size) {
+            if (!write_all(tmp.fd(), chunk.get(), used)) return false;
             used = 0;
         }
     }
-    if (!write_all(tmp.fd(), chunk.data(), used)) return false;
+    if (!write_all(tmp.fd(), chunk.get(), used)) return false;
     if (save_steps.fsync(tmp.fd()) != 0) return false;
     if (!tmp.close()) return false;
     if (!tmp.rename_to(path)) return false;

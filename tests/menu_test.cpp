@@ -150,7 +150,7 @@ TEST(MenuSelect, ReturnsTheFirstChoiceInRange) {
         int choice;
         int prompts;
     } cases[] = {
-        {"65537\n", 1, 1}, {" +7\n", 7, 1}, {"7x\n", 7, 1}, {"-1\n14\n13\n", 13, 3},
+        {"65537\n", 1, 1}, {" +7\n", 7, 1}, {"7x\n", 7, 1},  {"-1\n14\n13\n", 13, 3},
         {"0\n", 0, 1},     {"\n", 0, 1},    {"abc\n", 0, 1}, {"65536\n", 0, 1},
     };
     for (const auto& c : cases) {

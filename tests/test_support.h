@@ -10,14 +10,14 @@
 // A fresh directory that is the current directory while the object lives;
 // removed with everything in it afterwards.
 class TempDir {
-  public:
+public:
     TempDir();
     ~TempDir();
     const std::string& path() const { return path_; }
     // The path of `name` inside the directory.
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-  private:
+private:
     std::string path_;
     std::string old_cwd_;
 };
