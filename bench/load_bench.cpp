@@ -21,7 +21,9 @@ struct OpenFile {
     int fd;
 };
 
-void load(benchmark::State& state, Shape shape, std::size_t n) {
+// Times `load_list` reading the file into a list, the list released between runs.
+template <typename LoadList>
+void time_list_loads(benchmark::State& state, Shape shape, std::size_t n, LoadList load_list) {
     OpenFile file(data_file(shape, n));
     groceryItem* start = nullptr;
     groceryItem* last = nullptr;
@@ -30,11 +32,17 @@ void load(benchmark::State& state, Shape shape, std::size_t n) {
         release_list(start, last);
         file.rewind();
         state.ResumeTiming();
-        if (!read_data_file(file.fd, start, last)) state.SkipWithError("out of memory");
+        load_list(file.fd, start, last);
         benchmark::DoNotOptimize(start);
     }
     release_list(start, last);
     report_per_record(state, n);
+}
+
+void load(benchmark::State& state, Shape shape, std::size_t n) {
+    time_list_loads(state, shape, n, [&state](int fd, groceryItem*& start, groceryItem*& last) {
+        if (!read_data_file(fd, start, last)) state.SkipWithError("out of memory");
+    });
 }
 
 void floor(benchmark::State& state, Shape shape, std::size_t n) {
@@ -54,19 +62,7 @@ void floor(benchmark::State& state, Shape shape, std::size_t n) {
 }
 
 void insertion(benchmark::State& state, Shape shape, std::size_t n) {
-    OpenFile file(data_file(shape, n));
-    groceryItem* start = nullptr;
-    groceryItem* last = nullptr;
-    for (auto _ : state) {
-        state.PauseTiming();
-        release_list(start, last);
-        file.rewind();
-        state.ResumeTiming();
-        load_by_insertion(file.fd, start, last);
-        benchmark::DoNotOptimize(start);
-    }
-    release_list(start, last);
-    report_per_record(state, n);
+    time_list_loads(state, shape, n, load_by_insertion);
 }
 
 const struct {
