@@ -202,7 +202,8 @@ bool write_data_file(const char* path, const groceryItem* start) {
     if (!tmp.ok()) return false;
     // Left uninitialised: a short list touches only the pages it fills.
     const std::size_t chunk_size = kWriteChunkRecords * kRecordSize;
-    std::unique_ptr<unsigned char[]> chunk(new unsigned char[chunk_size]);
+    std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[chunk_size]);
+    if (!chunk) return false;  // out of memory: a failed save like any other
     std::size_t used = 0;
     for (const groceryItem* item = start; item != nullptr; item = item->next) {
         encode_record(*item, chunk.get() + used);
