@@ -65,6 +65,13 @@ private:
     bool renamed_ = false;
 };
 
+// The number of records from `start` on, counted up to `most`.
+std::size_t records_up_to(const groceryItem* start, std::size_t most) {
+    std::size_t n = 0;
+    for (const groceryItem* item = start; item != nullptr && n < most; item = item->next) n++;
+    return n;
+}
+
 bool write_all(int fd, const unsigned char* data, std::size_t size) {
     if (size == 0) return true;
     ssize_t n = save_steps.write(fd, data, size);
@@ -200,8 +207,7 @@ SaveSteps save_steps = {open_file, ::write, ::fsync, ::close, ::rename};
 bool write_data_file(const char* path, const groceryItem* start) {
     TempFile tmp(path);
     if (!tmp.ok()) return false;
-    // Left uninitialised: a short list touches only the pages it fills.
-    const std::size_t chunk_size = kWriteChunkRecords * kRecordSize;
+    const std::size_t chunk_size = records_up_to(start, kWriteChunkRecords) * kRecordSize;
     std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[chunk_size]);
     if (!chunk) return false;  // out of memory: a failed save like any other
     std::size_t used = 0;
