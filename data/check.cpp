@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/columns.h"
-#include "data/csv_export.h"
 #include "store/record.h"
+#include "store/record_csv.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/columns.h"
 #include "data/csv_read.h"
 #include "store/datafile.h"
 #include "store/list.h"
+#include "store/record_csv.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "data/chart.h"
 #include "data/check.h"
-#include "data/csv_export.h"
 #include "data/files.h"
 #include "data/history.h"
 #include "data/import.h"
 #include "store/datafile.h"
 #include "store/record.h"
+#include "store/record_csv.h"
 
 namespace {
 
