@@ -20,8 +20,9 @@
 
 namespace {
 
+// clang-format off
 const char kMenu[] =
-    "\n                  Pantrovo  update: 20251015"
+    "\n                  Pantrovo  update: " PANTROVO_UPDATE_DATE
     "\n\n\n"
     "                        1.  Create a shopping list\n"
     "                            creates file: \"yyyymmdd.shp\"\n"
@@ -40,6 +41,7 @@ const char kMenu[] =
     "                       11.  Remove and re-enter an item\n"
     "                       12.  Exit without saving data list\n"
     "\n                       13.  Save data list and Exit\n";
+// clang-format on
 
 enum class DataFile { kMissing, kPresent, kUnreadable };
 

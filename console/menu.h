@@ -3,6 +3,9 @@
 
 #include "console/pantry.h"
 
+// The date of the program's last update, shown at the head of the menu.
+#define PANTROVO_UPDATE_DATE "20251015"
+
 // Clears the screen, shows the main menu and returns the first choice typed
 // that lies in 0 to 13.
 int menu_select(Console& con);

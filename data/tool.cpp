@@ -120,6 +120,7 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     CLI::App app("The household's grocery records in and out, checked, and their prices over time.",
                  "pantrovo-data");
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("pantrovo-data ") + PANTROVO_VERSION);
 
     CLI::App* exp = app.add_subcommand("export", "write every record of FILE as CSV");
     add_file(exp, o);

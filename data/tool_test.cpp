@@ -190,6 +190,7 @@ TEST(CommandLine, HelpUsageAndErrors) {
         const char* err_holds;
     } cases[] = {
         {{"--help"}, 0, "Subcommands:", ""},
+        {{"--version"}, 0, "pantrovo-data " PANTROVO_VERSION "\n", ""},
         {{"export", "--help"}, 0, "FILE TEXT=grocdat3", ""},
         {{"import", "--help"}, 0, "one bad row and nothing is written", ""},
         {{"check", "--help"}, 0, "Exit status 0", ""},
