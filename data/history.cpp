@@ -8,19 +8,14 @@
 #include <cstring>
 #include <map>
 
+#include "data/text.h"
+
 namespace {
 
 std::string decimals(double value, int places) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", places, value);
     return buf;
-}
-
-// The width of a text on the screen: UTF-8 continuation bytes take no column.
-std::size_t columns_of(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
 }
 
 // Rows of cells written with every column as wide as its widest cell, two
@@ -30,13 +25,13 @@ void write_table(const std::vector<std::vector<std::string>>& rows, const std::v
     std::vector<std::size_t> width(right.size(), 0);
     for (const auto& row : rows) {
         for (std::size_t c = 0; c < row.size(); c++) {
-            width[c] = std::max(width[c], columns_of(row[c]));
+            width[c] = std::max(width[c], display_width(row[c]));
         }
     }
     for (const auto& row : rows) {
         std::string line;
         for (std::size_t c = 0; c < row.size(); c++) {
-            std::string pad(width[c] - columns_of(row[c]), ' ');
+            std::string pad(width[c] - display_width(row[c]), ' ');
             if (c > 0) line += "  ";
             line += right[c] ? pad + row[c] : row[c] + pad;
         }

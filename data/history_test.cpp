@@ -70,6 +70,25 @@ TEST(History, EveryCityAreaWithoutTheOptionAndTiesNamed) {
               "latest cheapest: Corner, Market at 0.250\n");
 }
 
+TEST(History, ColumnsAlignedByDisplayWidth) {
+    TempDir dir;
+    // 超市 is four columns wide in six bytes; café five columns in five
+    // characters; a combining accent takes no column.
+    std::vector<Item> items = {
+        {"tea", "\xe8\xb6\x85\xe5\xb8\x82", "20240101", "E", 9, 0.25f, 5.0f, "c", "Leaf"},
+        {"tea", "caf\xc3\xa9", "20240102", "E", 9, 0.25f, 5.0f, "c", "Leaf"},
+        {"tea", "cafe\xcc\x81", "20240103", "E", 9, 0.25f, 5.0f, "c", "Leaf"},
+    };
+    write_file("grocdat3", file_bytes(items));
+    ToolRun run = tool({"history", "tea"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("\n\n")),
+              "date      store  brand  unit cost  price paid  note\n"
+              "20240101  \xe8\xb6\x85\xe5\xb8\x82   Leaf       0.250        5.00  c\n"
+              "20240102  caf\xc3\xa9   Leaf       0.250        5.00  c\n"
+              "20240103  cafe\xcc\x81   Leaf       0.250        5.00  c");
+}
+
 TEST(History, NothingFoundIsAnErrorAndWritesNoChart) {
     TempDir dir;
     write_file("grocdat3", file_bytes(kShopping));

@@ -103,7 +103,8 @@ int do_history(const Options& o, bool by_city, bool chart, std::ostream& out, st
     std::string what = o.name + (by_city ? " in " + o.city : "");
     if (purchases.empty()) return fail(err, "no purchase of " + what + " in " + o.file);
     write_history(purchases, out);
-    if (chart && !write_file_safely(o.svg, history_svg(purchases, "Unit cost of " + what), error)) {
+    std::string title = "Unit cost of " + o.name + (by_city ? " in " + o.city : ", all areas");
+    if (chart && !write_file_safely(o.svg, history_svg(purchases, title), error)) {
         return fail(err, error);
     }
     return finish(out, err);

@@ -1,0 +1,29 @@
+// Texts of records as pantrovo-data handles them: UTF-8 checked, shown safely
+// on a terminal, and measured in screen columns.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// True when `text` is well-formed UTF-8: no stray continuation byte, no
+// overlong form, no surrogate, nothing above U+10FFFF.
+bool valid_utf8(std::string_view text);
+
+// The length of the well-formed UTF-8 character at the start of `text`, or 0
+// when it does not start with one. Sets `code` to its code point.
+std::size_t utf8_char(std::string_view text, unsigned long& code);
+
+// `text` in double quotes, fit to be written to a terminal: control
+// characters (C0, DEL, C1), bytes that are not well-formed UTF-8, the quote
+// and the backslash are written as \xNN, one per byte; everything else as it is.
+std::string shown(std::string_view text);
+
+// The columns `code` takes on a terminal: 2 for East Asian wide and
+// fullwidth characters, 0 for combining marks and zero-width characters, 1
+// for the rest.
+int char_columns(unsigned long code);
+
+// The columns `text` takes on a terminal; a byte that is not well-formed
+// UTF-8 counts 1.
+std::size_t display_width(std::string_view text);
