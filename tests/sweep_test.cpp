@@ -148,6 +148,34 @@ TEST_F(SweepTest, YearsPastTheCalendarAreSaidAtEachLeapTest) {
               std::string::npos);
 }
 
+// The leap test of today's year comes second, so its flag chooses the month
+// table for both years: February 2028 counts 28 days when today is in 2029,
+// and February 2027 counts 29 when today is in 2028. Each pair of rows pins the
+// count from both sides.
+TEST_F(SweepTest, TodaysYearChoosesTheMonthTable) {
+    const struct {
+        const char *bought, *today;
+        int days;
+        bool removed;
+    } cases[] = {
+        {"20280115", "20290105", 356, false},
+        {"20280115", "20290105", 355, true},
+        {"20270115", "20280310", 421, true},
+        {"20270115", "20280310", 422, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.bought) + " to " + c.today + ", " + std::to_string(c.days));
+        release_list(p.start, p.last);
+        fill({item("milk", c.bought, c.days), item("zzzzzz", c.bought, 1)});
+        sweep(std::string(c.today) + " " + c.today + "\n");
+        const std::vector<std::string> kept = c.removed
+                                                  ? std::vector<std::string>{"zzzzzz"}
+                                                  : std::vector<std::string>{"milk", "zzzzzz"};
+        EXPECT_EQ(names_of(p.start), kept);
+        EXPECT_EQ(con.output.find("now removed") != std::string::npos, c.removed);
+    }
+}
+
 TEST_F(SweepTest, ReportThatCannotBeCreated) {
     ASSERT_EQ(mkdir("20250310.rem", 0700), 0);
     fill({item("a", "20250101", 1), item("b", "20250101", 1), item("zzzzzz", "20250101", 1)});
