@@ -81,8 +81,9 @@ TEST(Measures, EveryDirectionConvertsAtItsPrecision) {
         SCOPED_TRACE(std::string("item ") + row.item + " answer " + std::to_string(row.answer) +
                      " quantity " + row.quantity);
         StringConsole con(std::string(row.item) + "\n" + std::to_string(row.answer) + "\n" +
-                          row.quantity + "\n8\n");
-        EXPECT_EQ(measures(con), 0);
+                          row.quantity + "\n8\nnext");
+        measures(con);
+        EXPECT_EQ(read_word(con), "next");  // nothing read past item 8's line
         EXPECT_EQ(con.output, kMenuScreen + row.direction_prompt + row.input_prompt + kResult +
                                   row.result + kMenuScreen);
         EXPECT_EQ(con.clears, 3);  // sub-menu, converter, sub-menu
@@ -135,8 +136,9 @@ TEST(Measures, SubmenuChoices) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        StringConsole con(row.input);
-        EXPECT_EQ(measures(con), 0);
+        StringConsole con(row.input + "next");
+        measures(con);
+        EXPECT_EQ(read_word(con), "next");  // nothing read past item 8's line
         EXPECT_EQ(con.output, row.output);
         EXPECT_EQ(con.clears, row.clears);
     }

@@ -177,7 +177,12 @@ TEST(Shopping, ReportFiles) {
 
 TEST(Shopping, ScreenTexts) {
     ReportRun run("Eastside\nmilk\nquit\n1\n", {kFirst, kMilkA, kMilkB, kLast});
-    EXPECT_EQ(findbest(run.p), nullptr);
+    findbest(run.p);
+    // The file the screen names holds the comparison, and the list is as it was.
+    EXPECT_EQ(read_file("20250310.shp"), kHeader + std::string("  First item: milk\n\n") +
+                                             kMilkTwoStores + cost("3.20") + complete(1));
+    EXPECT_EQ(names_of(run.p.start),
+              (std::vector<std::string>{"000000", "milk", "milk", "zzzzzz"}));
     EXPECT_EQ(run.con.output,
               "\n                       Enter city area to shop:  "
               "\n            Enter item name for 1 of number of 24:  "
