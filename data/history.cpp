@@ -55,21 +55,44 @@ Purchases purchases_of(const groceryItem* start, std::string_view name, const st
     return found;
 }
 
+void add_archived(const std::vector<const ArchivedRecord*>& archived, std::string_view name,
+                  const std::string* city, Purchases& purchases, RemovedOn& removed) {
+    Purchases found;
+    for (const ArchivedRecord* r : archived) {
+        const groceryItem& i = r->item;
+        if (name == i.item_Name && (city == nullptr || *city == i.item_City)) {
+            found.push_back(&i);
+            removed[&i] = r->removed_on;
+        }
+    }
+    found.insert(found.end(), purchases.begin(), purchases.end());
+    std::stable_sort(found.begin(), found.end(), [](const groceryItem* a, const groceryItem* b) {
+        return std::strcmp(a->item_DatePurchased, b->item_DatePurchased) < 0;
+    });
+    purchases = std::move(found);
+}
+
 std::vector<std::pair<std::string, Purchases>> by_store(const Purchases& purchases) {
     std::map<std::string, Purchases> stores;
     for (const groceryItem* p : purchases) stores[p->item_storeName].push_back(p);
     return {stores.begin(), stores.end()};
 }
 
-void write_history(const Purchases& purchases, std::ostream& out) {
+void write_history(const Purchases& purchases, std::ostream& out, const RemovedOn& removed) {
     std::vector<std::vector<std::string>> rows = {
         {"date", "store", "brand", "unit cost", "price paid", "note"}};
+    bool any_removed = false;
+    for (const groceryItem* p : purchases) any_removed = any_removed || removed.count(p) > 0;
+    if (any_removed) rows[0].push_back("removed");
     for (const groceryItem* p : purchases) {
         rows.push_back({p->item_DatePurchased, p->item_storeName, p->item_Brand,
                         decimals(p->item_UnitCost, 3), decimals(p->item_actualprice_paid, 2),
                         p->item_Comments});
+        if (!any_removed) continue;
+        auto r = removed.find(p);
+        rows.back().push_back(r == removed.end() ? "" : r->second);
     }
-    write_table(rows, {false, false, false, true, true, false}, out);
+    write_table(rows, {false, false, false, true, true, false, false}, out);
 
     rows = {{"store", "purchases", "lowest", "mean", "highest", "latest"}};
     std::vector<std::string> cheapest;

@@ -5,14 +5,18 @@
 #include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "data/archive.h"
 #include "data/chart.h"
 #include "data/check.h"
 #include "data/files.h"
 #include "data/history.h"
 #include "data/import.h"
+#include "store/archive.h"
 #include "store/datafile.h"
 #include "store/record.h"
 #include "store/record_csv.h"
@@ -27,6 +31,7 @@ struct Options {
     std::string name;
     std::string city;
     std::string svg;
+    std::string removed_on;
 };
 
 int fail(std::ostream& err, const std::string& message, int status = 1) {
@@ -48,12 +53,57 @@ int finish(std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int do_export(const Options& o, std::ostream& out, std::ostream& err) {
+// Each problem on a line of its own, then the failure naming the file.
+int fail_with(const std::vector<std::string>& problems, const std::string& message,
+              std::ostream& err) {
+    for (const std::string& p : problems) err << p << "\n";
+    return fail(err, message);
+}
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int do_export_removed(const Options& o, std::ostream& out, std::ostream& err) {
+    Archive archive;
+    std::vector<std::string> problems;
+    std::string error;
+    if (!load_archive(archive_path(o.file), false, archive, problems, error)) {
+        return fail_with(problems, error, err);
+    }
+    out << archive_header() << "\r\n";
+    for (const ArchivedRecord& r : archive.rows) out << archive_row(r.removed_on, r.item) << "\r\n";
+    return finish(out, err);
+}
+
+int do_export(const Options& o, bool removed, std::ostream& out, std::ostream& err) {
+    if (removed) return do_export_removed(o, out, err);
     HeldList list;
     std::string error;
     if (!load_list(o.file, false, list, error)) return fail(err, error);
     write_csv(list.start, out);
     return finish(out, err);
+}
+
+// The records `rows` put into the records of FILE in `list`, as typed at
+// choice 2, then FILE and FILE.bak saved as choice 9 saves them. Returns 0, or
+// the exit status after saying what failed.
+int add_and_save(const Options& o, const std::vector<groceryItem>& rows, HeldList& list,
+                 std::ostream& err) {
+    std::size_t dropped = partial_tail(o.file);
+    if (!add_as_typed(rows, list.start, list.last)) return fail(err, "out of memory");
+    if (!write_data_file(o.file.c_str(), list.start)) {
+        return fail(err, "cannot write " + o.file + "; it is left as it was");
+    }
+    std::string backup = o.file + ".bak";
+    if (!write_data_file(backup.c_str(), list.start)) {
+        return fail(err, "cannot write " + backup + "; " + o.file + " is written");
+    }
+    if (dropped > 0) {
+        err << kName << "the partial record of " << dropped << " bytes at the end of " << o.file
+            << " is dropped, as the program drops it\n";
+    }
+    return 0;
 }
 
 int do_import(const Options& o, std::ostream& out, std::ostream& err) {
@@ -69,21 +119,73 @@ int do_import(const Options& o, std::ostream& out, std::ostream& err) {
     }
     HeldList list;
     if (!load_list(o.file, true, list, error)) return fail(err, error);
-    std::size_t dropped = partial_tail(o.file);
-    if (!add_as_typed(rows, list.start, list.last)) return fail(err, "out of memory");
-    if (!write_data_file(o.file.c_str(), list.start)) {
-        return fail(err, "cannot write " + o.file + "; it is left as it was");
+    if (int status = add_and_save(o, rows, list, err)) return status;
+    out << "added " << counted(rows.size(), "record", "records") << " to " << o.file << " and "
+        << o.file << ".bak\n";
+    return finish(out, err);
+}
+
+// The dates of the archive's rows, each once, in the order they first appear.
+std::string dates_of(const Archive& archive) {
+    std::vector<std::string> dates;
+    for (const ArchivedRecord& r : archive.rows) {
+        if (std::find(dates.begin(), dates.end(), r.removed_on) == dates.end()) {
+            dates.push_back(r.removed_on);
+        }
     }
-    std::string backup = o.file + ".bak";
-    if (!write_data_file(backup.c_str(), list.start)) {
-        return fail(err, "cannot write " + backup + "; " + o.file + " is written");
+    if (dates.empty()) return "it holds no record";
+    std::string text = "it holds records removed on ";
+    for (std::size_t k = 0; k < dates.size(); k++) text += (k > 0 ? ", " : "") + dates[k];
+    return text;
+}
+
+int do_restore(const Options& o, bool by_name, std::ostream& out, std::ostream& err) {
+    std::string path = archive_path(o.file);
+    Archive archive;
+    std::vector<std::string> problems;
+    std::string error;
+    if (!load_archive(path, false, archive, problems, error)) {
+        return fail_with(problems, error + "; " + o.file + " left as it was", err);
     }
-    if (dropped > 0) {
-        err << kName << "the partial record of " << dropped << " bytes at the end of " << o.file
-            << " is dropped, as the program drops it\n";
+    std::vector<const groceryItem*> chosen;
+    bool any_of_date = false;
+    for (const ArchivedRecord& r : archive.rows) {
+        if (r.removed_on != o.removed_on) continue;
+        any_of_date = true;
+        if (!by_name || o.name == r.item.item_Name) chosen.push_back(&r.item);
     }
-    out << "added " << rows.size() << (rows.size() == 1 ? " record" : " records") << " to "
-        << o.file << " and " << backup << "\n";
+    if (!any_of_date) {
+        return fail(err, "no record of " + path + " was removed on " + o.removed_on + "; " +
+                             dates_of(archive));
+    }
+    if (chosen.empty()) {
+        return fail(err, "no record named " + o.name + " was removed on " + o.removed_on);
+    }
+
+    HeldList list;
+    if (!load_list(o.file, true, list, error)) return fail(err, error);
+    // Each record FILE holds stands for one archived row of the same fields.
+    std::map<std::string, std::size_t> held;
+    for (const groceryItem* i = list.start; i != nullptr; i = i->next) held[record_key(*i)]++;
+    std::vector<groceryItem> rows;
+    std::size_t skipped = 0;
+    for (const groceryItem* item : chosen) {
+        auto h = held.find(record_key(*item));
+        if (h != held.end() && h->second > 0) {
+            h->second--;
+            skipped++;
+        } else {
+            rows.push_back(*item);
+        }
+    }
+    if (!rows.empty()) {
+        if (int status = add_and_save(o, rows, list, err)) return status;
+        out << "restored " << counted(rows.size(), "record", "records") << " to " << o.file
+            << " and " << o.file << ".bak; ";
+    } else {
+        out << "restored no record; ";
+    }
+    out << "skipped " << skipped << " that " << o.file << " already holds\n";
     return finish(out, err);
 }
 
@@ -91,6 +193,21 @@ int do_check(const Options& o, std::ostream& out, std::ostream& err) {
     std::string bytes, error;
     if (!read_whole_file(o.file, bytes, error)) return fail(err, error, 2);
     bool clean = check_data(bytes, out);
+    std::string path = archive_path(o.file);
+    struct stat st;
+    if (o.file != "-" && stat(path.c_str(), &st) == 0) {
+        std::string text;
+        if (!read_whole_file(path, text, error)) return fail(err, error, 2);
+        std::vector<std::string> problems;
+        Archive archive = read_archive(text, problems);
+        for (const std::string& p : problems) out << path << ":" << p << "\n";
+        if (archive.cut_short > 0) {
+            out << path << ": a last row of " << archive.cut_short
+                << " bytes without its line end, which is ignored and cut off by the next save\n";
+        }
+        out << path << ": " << counted(archive.rows.size(), "row", "rows") << "\n";
+        clean = clean && problems.empty() && archive.cut_short == 0;
+    }
     if (finish(out, err) != 0) return 2;
     return clean ? 0 : 1;
 }
@@ -99,10 +216,18 @@ int do_history(const Options& o, bool by_city, bool chart, std::ostream& out, st
     HeldList list;
     std::string error;
     if (!load_list(o.file, false, list, error)) return fail(err, error);
-    Purchases purchases = purchases_of(list.start, o.name, by_city ? &o.city : nullptr);
+    Archive archive;
+    std::vector<std::string> problems;
+    if (!load_archive(archive_path(o.file), true, archive, problems, error)) {
+        return fail_with(problems, error, err);
+    }
+    const std::string* city = by_city ? &o.city : nullptr;
+    Purchases purchases = purchases_of(list.start, o.name, city);
+    RemovedOn removed;
+    add_archived(archived_purchases(archive, list.start), o.name, city, purchases, removed);
     std::string what = o.name + (by_city ? " in " + o.city : "");
     if (purchases.empty()) return fail(err, "no purchase of " + what + " in " + o.file);
-    write_history(purchases, out);
+    write_history(purchases, out, removed);
     std::string title = "Unit cost of " + o.name + (by_city ? " in " + o.city : ", all areas");
     if (chart && !write_file_safely(o.svg, history_svg(purchases, title), error)) {
         return fail(err, error);
@@ -124,6 +249,9 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     app.set_version_flag("--version", std::string("pantrovo-data ") + PANTROVO_VERSION);
 
     CLI::App* exp = app.add_subcommand("export", "write every record of FILE as CSV");
+    CLI::Option* removed = exp->add_flag("--removed",
+                                         "write the rows of FILE.removed.csv, the records the "
+                                         "start-up sweep removed, instead");
     add_file(exp, o);
 
     CLI::App* imp = app.add_subcommand(
@@ -138,14 +266,31 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
         "days_until_expiration and quality_rating fit -32768 to 32767, unit_cost and price_paid "
         "are finite numbers, and a name cannot be Quit, quit or QUIT.");
 
+    CLI::App* res = app.add_subcommand(
+        "restore", "put records that the start-up sweep removed back into FILE and FILE.bak");
+    res->add_option("--removed-on", o.removed_on, "the date typed at the start of that run")
+        ->required();
+    CLI::Option* res_name =
+        res->add_option("--name", o.name, "only the records of this item name, exactly as stored");
+    add_file(res, o);
+    res->footer(
+        "The records come from FILE.removed.csv. A record that FILE already holds is skipped, so "
+        "restoring twice adds nothing the second time; FILE and FILE.bak are saved as import "
+        "saves them.");
+
     CLI::App* chk = app.add_subcommand("check", "report what is damaged or impossible in FILE");
     add_file(chk, o);
     chk->footer(
-        "Exit status 0 when FILE is clean, 1 when a fault was found, 2 when it cannot be read.");
+        "FILE.removed.csv, the records the start-up sweep removed, is checked too when it is "
+        "there. Exit status 0 when both are clean, 1 when a fault was found, 2 when one cannot be "
+        "read.");
 
     CLI::App* his =
         app.add_subcommand("history", "every purchase of NAME and its unit costs by store");
     his->add_option("NAME", o.name, "the item name, exactly as stored")->required();
+    his->footer(
+        "Purchases that the start-up sweep removed come from FILE.removed.csv and are marked "
+        "with the date they were removed.");
     CLI::Option* city = his->add_option("--city", o.city, "only the purchases in this city area");
     CLI::Option* svg = his->add_option("--svg", o.svg, "also write a line chart of the unit costs");
     add_file(his, o);
@@ -156,8 +301,9 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
         int status = app.exit(e, out, err);
         return status == 0 ? 0 : 2;
     }
-    if (*exp) return do_export(o, out, err);
+    if (*exp) return do_export(o, removed->count() > 0, out, err);
     if (*imp) return do_import(o, out, err);
+    if (*res) return do_restore(o, res_name->count() > 0, out, err);
     if (*chk) return do_check(o, out, err);
     return do_history(o, city->count() > 0, svg->count() > 0, out, err);
 }

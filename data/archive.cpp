@@ -1,0 +1,172 @@
+// The archive holds records as they stood in the data file, so a field is
+// checked only to fit its record field: a text no longer than its width and
+// without NUL, a 16-bit number, any float (nan and inf included, as the
+// export writes them).
+#include "data/archive.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+
+#include "data/csv_read.h"
+#include "data/files.h"
+#include "store/archive.h"
+#include "store/record.h"
+#include "store/record_csv.h"
+
+namespace {
+
+constexpr std::size_t kFields = 1 + kColumnCount;  // removed_on, then the record's columns
+
+template <std::size_t N>
+std::string take_text(const std::string& field, char (&out)[N]) {
+    if (field.find('\0') != std::string::npos) return "holds a NUL byte";
+    if (field.size() > N - 1) return "is longer than " + std::to_string(N - 1) + " bytes";
+    set_text(out, field);
+    return "";
+}
+
+std::string take_int16(const std::string& field, int16_t& out) {
+    std::size_t sign = !field.empty() && (field[0] == '-' || field[0] == '+') ? 1 : 0;
+    if (field.size() == sign || field.find_first_not_of("0123456789", sign) != std::string::npos) {
+        return "is not a whole number";
+    }
+    errno = 0;
+    long n = std::strtol(field.c_str(), nullptr, 10);
+    if (errno == ERANGE || n < -32768 || n > 32767) return "does not fit -32768 to 32767";
+    out = static_cast<int16_t>(n);
+    return "";
+}
+
+std::string take_float(const std::string& field, float& out) {
+    char* end = nullptr;
+    out = std::strtof(field.c_str(), &end);
+    if (field.empty() || end != field.c_str() + field.size()) return "is not a number";
+    return "";
+}
+
+std::string take_field(std::size_t k, const std::string& field, ArchivedRecord& r) {
+    groceryItem& i = r.item;
+    switch (k) {
+        case 0: {
+            char date[kDateSize];
+            std::string problem = take_text(field, date);
+            if (problem.empty()) r.removed_on = date;
+            return problem;
+        }
+        case 1 + kColName: return take_text(field, i.item_Name);
+        case 1 + kColUnitCost: return take_float(field, i.item_UnitCost);
+        case 1 + kColStore: return take_text(field, i.item_storeName);
+        case 1 + kColDate: return take_text(field, i.item_DatePurchased);
+        case 1 + kColCity: return take_text(field, i.item_City);
+        case 1 + kColExpiration: return take_int16(field, i.item_days_until_expiration);
+        case 1 + kColComments: return take_text(field, i.item_Comments);
+        case 1 + kColQuality: return take_int16(field, i.item_quality_rating);
+        case 1 + kColBrand: return take_text(field, i.item_Brand);
+        default: return take_float(field, i.item_actualprice_paid);
+    }
+}
+
+std::string column_name(std::size_t k) {
+    return k == 0 ? "removed_on" : kColumnNames[k - 1];
+}
+
+}  // namespace
+
+std::string archive_path(const std::string& data_file) {
+    return data_file + kArchiveSuffix;
+}
+
+Archive read_archive(std::string_view text, std::vector<std::string>& problems) {
+    Archive archive;
+    std::size_t whole = kept_length(text);
+    archive.cut_short = text.size() - whole;
+    bool have_header = false;
+    auto on_row = [&](const CsvRow& row) {
+        std::string at = std::to_string(row.line) + ":";
+        if (!have_header) {
+            have_header = true;
+            std::string header;
+            for (std::size_t k = 0; k < row.fields.size(); k++) {
+                header += (k > 0 ? "," : "") + row.fields[k];
+            }
+            if (header != archive_header()) {
+                problems.push_back(at + " the header is not " + archive_header());
+            }
+            return;
+        }
+        if (row.fields.size() != kFields) {
+            problems.push_back(at + " the row has " + std::to_string(row.fields.size()) +
+                               " fields, not " + std::to_string(kFields));
+            return;
+        }
+        ArchivedRecord r;
+        r.line = row.line;
+        for (std::size_t k = 0; k < kFields; k++) {
+            std::string problem = take_field(k, row.fields[k], r);
+            if (!problem.empty()) {
+                problems.push_back(at + std::to_string(k + 1) + ": " + column_name(k) + " " +
+                                   problem);
+            }
+        }
+        archive.rows.push_back(r);
+    };
+    std::string error;
+    if (!read_csv(text.substr(0, whole), on_row, error)) problems.push_back(error);
+    return archive;
+}
+
+bool load_archive(const std::string& path, bool missing_ok, Archive& archive,
+                  std::vector<std::string>& problems, std::string& error) {
+    archive = Archive();
+    struct stat st;
+    if (missing_ok && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+    std::string text;
+    if (!read_whole_file(path, text, error)) return false;
+    archive = read_archive(text, problems);
+    if (!problems.empty()) {
+        error = path + ": " + std::to_string(problems.size()) +
+                (problems.size() == 1 ? " problem" : " problems");
+        return false;
+    }
+    return true;
+}
+
+std::string record_key(const groceryItem& item) {
+    unsigned char bytes[kRecordSize];
+    encode_record(item, bytes);
+    return std::string(reinterpret_cast<char*>(bytes), kRecordSize);
+}
+
+std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
+                                                      const groceryItem* start) {
+    struct Seen {
+        std::map<std::string, std::size_t> per_run;  // rows of this record by removed_on
+        std::size_t most = 0;                        // the most rows in one run
+        std::size_t held = 0;                        // records of the list alike
+    };
+    std::map<std::string, Seen> seen;
+    std::vector<std::string> keys;
+    for (const ArchivedRecord& r : archive.rows) {
+        keys.push_back(record_key(r.item));
+        Seen& s = seen[keys.back()];
+        s.most = std::max(s.most, ++s.per_run[r.removed_on]);
+    }
+    for (const groceryItem* i = start; i != nullptr; i = i->next) {
+        auto s = seen.find(record_key(*i));
+        if (s != seen.end()) s->second.held++;
+    }
+    // From the end, so that the last rows of a record are the ones kept.
+    std::vector<const ArchivedRecord*> kept;
+    for (std::size_t k = archive.rows.size(); k-- > 0;) {
+        Seen& s = seen[keys[k]];
+        if (s.most > s.held) {
+            s.most--;
+            kept.push_back(&archive.rows[k]);
+        }
+    }
+    return {kept.rbegin(), kept.rend()};
+}

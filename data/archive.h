@@ -1,0 +1,47 @@
+// Reading the archive of removed records: each whole row checked to fit the
+// record's fields, the row cut short by a killed append left out.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/item.h"
+
+struct ArchivedRecord {
+    long line = 0;           // the line the row begins on, counting from 1
+    std::string removed_on;  // today's date of the run whose sweep removed it
+    groceryItem item = {};   // links null
+};
+
+struct Archive {
+    std::vector<ArchivedRecord> rows;  // in the order of the file
+    std::size_t cut_short = 0;         // bytes of a last row without its line end, left out
+};
+
+// The archive beside the data file `data_file`.
+std::string archive_path(const std::string& data_file);
+
+// Reads the rows of the archive text. Every problem goes into `problems` as
+// "LINE:COLUMN: reason" (or "LINE: reason" for the CSV itself); the rows,
+// one for each row read, are to be used only when `problems` stays empty.
+// Empty text is an archive of no rows.
+Archive read_archive(std::string_view text, std::vector<std::string>& problems);
+
+// The record's data fields as the data file holds them, for telling records apart.
+std::string record_key(const groceryItem& item);
+
+// The rows of the archive that are purchases no longer in the list from
+// `start`: a row whose record the list holds is left out (a record restored,
+// or still there after a crash between an archive's append and the save), and
+// a record removed again in a later run counts once. Records of equal fields
+// removed in one run are purchases of their own. Kept in archive order, the
+// last rows of each record kept.
+std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
+                                                      const groceryItem* start);
+
+// Reads the archive at `path` into `archive`. A missing file is an archive of
+// no rows when `missing_ok`. False, with `error` set, when the file cannot be
+// read or holds any problem, each of which then goes into `problems`.
+bool load_archive(const std::string& path, bool missing_ok, Archive& archive,
+                  std::vector<std::string>& problems, std::string& error);

@@ -1,0 +1,126 @@
+// The archive of removed records as pantrovo-data reads it: whole rows, the
+// row a killed append cut short, fields that must fit, and the purchases it
+// still stands for.
+#include "data/archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "store/archive.h"
+#include "store/list.h"
+#include "tests/test_support.h"
+
+namespace {
+
+std::string archive_text(const std::vector<std::pair<std::string, Item>>& rows) {
+    std::string text = archive_header() + "\r\n";
+    for (const auto& [date, item] : rows) text += archive_row(date, make_item(item)) + "\r\n";
+    return text;
+}
+
+TEST(ReadArchive, EveryFieldBackAndTheRowCutShortLeftOut) {
+    Item odd = {"a,b", "say\"hi\"", "2025",   "two\nlines",         -32768,
+                -0.0f, 1e-45f,      "c\r\nd", std::string(29, 'w'), 32767};
+    std::string whole = archive_text({{"20251012", {"milk"}}, {"x,\"y", odd}});
+    // Cut short anywhere in a last row, even inside quotes.
+    Item quoted = {"a,b", "say\"hi\"", "2025", "\"", 1, 0.5f, 2.0f, ",", "x", 1};
+    std::string last = archive_row("20251013", make_item(quoted)) + "\r\n";
+    for (std::size_t cut = 0; cut < last.size(); cut++) {
+        std::vector<std::string> problems;
+        Archive a = read_archive(whole + last.substr(0, cut), problems);
+        ASSERT_EQ(problems, std::vector<std::string>{}) << cut;
+        ASSERT_EQ(a.rows.size(), 2u) << cut;
+        EXPECT_EQ(a.cut_short, cut);
+    }
+    std::vector<std::string> problems;
+    Archive a = read_archive(whole + last, problems);
+    ASSERT_EQ(a.rows.size(), 3u);
+    EXPECT_EQ(a.cut_short, 0u);
+    EXPECT_EQ(a.rows[0].removed_on, "20251012");
+    EXPECT_EQ(a.rows[0].line, 2);
+    EXPECT_EQ(a.rows[1].removed_on, "x,\"y");
+    EXPECT_EQ(record_key(a.rows[1].item), record_key(make_item(odd)));
+    EXPECT_EQ(a.rows[2].line, 6);  // after the two line ends inside the quoted fields
+    EXPECT_EQ(record_key(a.rows[2].item), record_key(make_item(quoted)));
+
+    // A last row with a line end inside it is not taken for a row cut short:
+    // it is shown as damage.
+    std::string cut = archive_row("20251013", make_item(odd));
+    cut = cut.substr(0, cut.find('\n') + 2);
+    problems.clear();
+    a = read_archive(whole + cut, problems);
+    EXPECT_EQ(problems, std::vector<std::string>{"6: quoted field not closed"});
+    EXPECT_EQ(a.cut_short, 0u);
+}
+
+TEST(ReadArchive, FieldsThatDoNotFitTheRecordAreNamed) {
+    const std::string head = archive_header() + "\r\n";
+    const std::string good = "milk,0.1,S,20250101,E,7,c,4,B,3.2";
+    struct Case {
+        std::string text;
+        std::string problem;
+    } cases[] = {
+        {"", ""},
+        {head, ""},
+        {head + "20251012," + good + "\r\n", ""},
+        {head + "123456789," + good + "\r\n", "2:1: removed_on is longer than 8 bytes"},
+        {head + "d," + std::string(30, 'n') + ",0.1,S,20250101,E,7,c,4,B,3.2\r\n",
+         "2:2: name is longer than 29 bytes"},
+        {head + "d,milk,0.1,S,202501011,E,7,c,4,B,3.2\r\n",
+         "2:5: date_purchased is longer than 8 bytes"},
+        {head + "d,milk,cheap,S,20250101,E,7,c,4,B,3.2\r\n", "2:3: unit_cost is not a number"},
+        {head + "d,milk,0.1,S,20250101,E,32768,c,4,B,3.2\r\n",
+         "2:7: days_until_expiration does not fit -32768 to 32767"},
+        {head + "d,milk,0.1,S,20250101,E,7,c,4.5,B,3.2\r\n",
+         "2:9: quality_rating is not a whole number"},
+        {head + "d,milk,0.1,S,20250101,E,7,c,4,B,\r\n", "2:11: price_paid is not a number"},
+        {head + "d,milk\r\n", "2: the row has 2 fields, not 11"},
+        {"name,unit_cost\r\n", "1: the header is not " + archive_header()},
+        {head + "d,mi\"lk,0.1,S,20250101,E,7,c,4,B,3.2\r\n", "2: "},
+        // A quote left open swallows the rows after it: damage, not a row cut short.
+        {head + "d,\"milk,0.1,S,20250101,E,7,c,4,B,3.2\r\nd," + good + "\r\n",
+         "2: quoted field not closed"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> problems;
+        read_archive(c.text, problems);
+        if (c.problem.empty()) {
+            EXPECT_EQ(problems, std::vector<std::string>{}) << c.text;
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << c.text;
+            EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
+        }
+    }
+    // Nan and infinity read back, as the export writes them.
+    std::vector<std::string> problems;
+    Archive a = read_archive(head + "d,milk,nan,S,20250101,E,7,c,4,B,-inf\r\n", problems);
+    ASSERT_EQ(a.rows.size(), 1u);
+    EXPECT_TRUE(std::isnan(a.rows[0].item.item_UnitCost));
+    EXPECT_EQ(a.rows[0].item.item_actualprice_paid, -HUGE_VALF);
+}
+
+TEST(ArchivedPurchases, EachPurchaseOnceAndNoneTheListStillHolds) {
+    Item milk = {"milk"}, tea = {"tea"}, bread = {"bread"};
+    // Two teas alike bought and removed in one run are two purchases; milk
+    // removed again in a later run (restored in between) is one; bread is
+    // back in the list.
+    std::vector<std::string> problems;
+    Archive a = read_archive(archive_text({{"20250201", milk},
+                                           {"20250201", tea},
+                                           {"20250201", tea},
+                                           {"20250201", bread},
+                                           {"20250301", milk}}),
+                             problems);
+    ASSERT_EQ(a.rows.size(), 5u);
+    groceryItem held = make_item(bread);
+    groceryItem *start = nullptr, *last = nullptr;
+    Make_Linked_List(&held, start, last);
+    std::vector<const ArchivedRecord*> kept = archived_purchases(a, start);
+    std::vector<long> lines;
+    for (const ArchivedRecord* r : kept) lines.push_back(r->line);
+    EXPECT_EQ(lines, (std::vector<long>{3, 4, 6}));
+    EXPECT_EQ(archived_purchases(a, nullptr).size(), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// The archive of removed records, "grocdat3.removed.csv": the records the
+// start-up sweep removed, as CSV rows that begin with the date of that run.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "store/item.h"
+
+constexpr const char* kArchiveFile = "grocdat3.removed.csv";
+constexpr const char* kArchiveSuffix = ".removed.csv";  // the archive of any data file
+
+// The header row: removed_on, then the record's ten columns; no line end.
+std::string archive_header();
+
+// One row: `removed_on` (today's date of the run that removed the record),
+// then the record's ten fields; no line end.
+std::string archive_row(std::string_view removed_on, const groceryItem& item);
+
+// Finds where the rows of an archive end. A row ends with a line end outside
+// quotes. A last row without its line end and with no line end inside it is
+// the row of an append that was killed: readers ignore it and the next append
+// cuts it off. Any other text after the last row end is damage to be shown,
+// never cut: the text is then kept whole.
+class RowEnds {
+public:
+    // Takes the next `size` bytes of the file.
+    void feed(const char* bytes, std::size_t size);
+    // The length of the text to keep: up to and with the last row's line end,
+    // or all of it.
+    std::size_t kept_length() const { return last_line_end_ <= whole_ ? whole_ : seen_; }
+
+private:
+    bool quoted_ = false;
+    std::size_t seen_ = 0;
+    std::size_t whole_ = 0;          // the length up to and with the last row end
+    std::size_t last_line_end_ = 0;  // the length up to and with the last line end
+};
+
+// The length of `text` to keep, as RowEnds gives it.
+std::size_t kept_length(std::string_view text);
