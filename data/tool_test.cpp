@@ -195,6 +195,8 @@ TEST(CommandLine, HelpUsageAndErrors) {
         {{"import", "--help"}, 0, "one bad row and nothing is written", ""},
         {{"check", "--help"}, 0, "Exit status 0", ""},
         {{"history", "--help"}, 0, "--svg", ""},
+        {{"restore", "--help"}, 0, "--removed-on TEXT REQUIRED", ""},
+        {{"restore"}, 2, "", "--removed-on is required"},
         {{}, 2, "", "A subcommand is required"},
         {{"import"}, 2, "", "CSV is required"},
         {{"history", "milk", "--colour"}, 2, "", "--colour"},

@@ -1,0 +1,198 @@
+// pantrovo-data on the archive of removed records: restore, export --removed,
+// check and history.
+#include <gtest/gtest.h>
+
+#include "data/archive.h"
+#include "data/test_support.h"
+#include "store/archive.h"
+#include "tests/test_support.h"
+
+namespace {
+
+std::string archive_text(const std::vector<std::pair<std::string, Item>>& rows) {
+    std::string text = archive_header() + "\r\n";
+    for (const auto& [date, item] : rows) text += archive_row(date, make_item(item)) + "\r\n";
+    return text;
+}
+
+// The records as loading gives them, each as its encoded bytes.
+std::vector<std::string> keys(const std::vector<Item>& items) {
+    std::vector<std::string> k;
+    for (const Item& i : items) k.push_back(record_key(make_item(i)));
+    return k;
+}
+
+const Item kMilk = {"milk", "StoreA", "20250101", "East", 7, 0.1f, 3.2f, "per-oz", "Acme", 4};
+const Item kMilkB = {"milk", "StoreB", "20250105", "East", 7, 0.12f, 3.84f, "per-oz", "Acme", 4};
+const Item kTea = {"tea", "S,1", "20250102", "East", 90, 0.5f, 10.0f, "per\"bag", "Leaf", 5};
+const Item kZzz = {"zzzzzz", "none", "20250101", "none", 32767, 0.0f, 0.0f, "end", "none", 0};
+
+TEST(Restore, PutsBackTheRunsRecordsOnceAndSavesBoth) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes({kZzz}));
+    write_file(
+        "grocdat3.removed.csv",
+        archive_text(
+            {{"20240301", kMilkB}, {"20251012", kMilk}, {"20251012", kTea}, {"20251012", kTea}}));
+    ToolRun run = tool({"restore", "--removed-on", "20251012"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "restored 3 records to grocdat3 and grocdat3.bak; skipped 0 that grocdat3 already "
+              "holds\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(loaded_records("grocdat3"), keys({kMilk, kTea, kTea, kZzz}));
+    EXPECT_EQ(read_file("grocdat3.bak"), read_file("grocdat3"));
+
+    // Again: every record is there already, and nothing is written.
+    std::string saved = read_file("grocdat3");
+    write_file("grocdat3.bak", "old");
+    run = tool({"restore", "--removed-on", "20251012"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "restored no record; skipped 3 that grocdat3 already holds\n");
+    EXPECT_EQ(read_file("grocdat3"), saved);
+    EXPECT_EQ(read_file("grocdat3.bak"), "old");
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{"grocdat3", "grocdat3.bak", "grocdat3.removed.csv"}));
+}
+
+TEST(Restore, OneNameOnlyAndOneOfTwoAlikeHeldAlready) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes({kTea}));
+    write_file(
+        "grocdat3.removed.csv",
+        archive_text(
+            {{"20251012", kMilk}, {"20251012", kTea}, {"20251012", kTea}, {"20251012", kMilkB}}));
+    ToolRun run = tool({"restore", "--removed-on", "20251012", "--name", "tea"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "restored 1 record to grocdat3 and grocdat3.bak; skipped 1 that grocdat3 already "
+              "holds\n");
+    EXPECT_EQ(loaded_records("grocdat3"), keys({kTea, kTea}));
+}
+
+TEST(Restore, RefusedWithoutWritingAnything) {
+    struct Case {
+        const char* name;
+        std::string archive;  // "" for no archive at all
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {"unknown date",
+         archive_text({{"20251012", kMilk}, {"20240301", kTea}, {"20251012", kTea}}),
+         {"--removed-on", "20250112"},
+         "pantrovo-data: no record of grocdat3.removed.csv was removed on 20250112; it holds "
+         "records removed on 20251012, 20240301\n"},
+        {"empty archive",
+         archive_header() + "\r\n",
+         {"--removed-on", "20250112"},
+         "pantrovo-data: no record of grocdat3.removed.csv was removed on 20250112; it holds no "
+         "record\n"},
+        {"unknown name",
+         archive_text({{"20251012", kMilk}}),
+         {"--removed-on", "20251012", "--name", "Milk"},
+         "pantrovo-data: no record named Milk was removed on 20251012\n"},
+        {"no archive",
+         "",
+         {"--removed-on", "20251012"},
+         "pantrovo-data: cannot open grocdat3.removed.csv: No such file or directory; grocdat3 "
+         "left as it was\n"},
+        {"damaged archive",
+         archive_text({{"20251012", kMilk}}) + "20251012,tea\r\n",
+         {"--removed-on", "20251012"},
+         "3: the row has 2 fields, not 11\n"
+         "pantrovo-data: grocdat3.removed.csv: 1 problem; grocdat3 left as it was\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string data = file_bytes({kZzz});
+        write_file("grocdat3", data);
+        if (!c.archive.empty()) write_file("grocdat3.removed.csv", c.archive);
+        std::vector<std::string> args = {"restore"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun run = tool(args);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(read_file("grocdat3"), data) << c.name;
+        EXPECT_FALSE(file_exists("grocdat3.bak")) << c.name;
+    }
+}
+
+TEST(ExportRemoved, TheArchivesWholeRows) {
+    TempDir dir;
+    std::string rows = archive_text({{"20251012", kMilk}, {"2025,10", kTea}});
+    write_file("grocdat3", file_bytes({kZzz}));
+    write_file("grocdat3.removed.csv", rows + "20251013,mi");
+    ToolRun run = tool({"export", "--removed"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, rows);
+    EXPECT_EQ(rows.substr(rows.find("\r\n") + 2),
+              "20251012,milk,0.1,StoreA,20250101,East,7,per-oz,4,Acme,3.2\r\n"
+              "\"2025,10\",tea,0.5,\"S,1\",20250102,East,90,\"per\"\"bag\",5,Leaf,10\r\n");
+    run = tool({"export", "--removed", "other"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pantrovo-data: cannot open other.removed.csv: No such file or directory\n");
+}
+
+TEST(CheckArchive, RowsCountedAndEveryProblemNamed) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes({kZzz}));
+    ToolRun run = tool({"check"});
+    EXPECT_EQ(run.out, "1 record\n");  // no archive: nothing said of it
+    write_file("grocdat3.removed.csv", archive_text({{"20251012", kMilk}, {"20251012", kTea}}));
+    run = tool({"check"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "1 record\ngrocdat3.removed.csv: 2 rows\n");
+    write_file("grocdat3.removed.csv",
+               archive_text({{"20251012", kMilk}}) +
+                   "123456789,milk,x,S,20250101,E,7,c,4,B,3.2\r\n20251013,mil");
+    run = tool({"check"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "1 record\n"
+              "grocdat3.removed.csv:3:1: removed_on is longer than 8 bytes\n"
+              "grocdat3.removed.csv:3:3: unit_cost is not a number\n"
+              "grocdat3.removed.csv: a last row of 12 bytes without its line end, which is "
+              "ignored and cut off by the next save\n"
+              "grocdat3.removed.csv: 2 rows\n");
+}
+
+TEST(HistoryWithArchive, RemovedPurchasesMarkedSummedAndCharted) {
+    TempDir dir;
+    Item milk_now = {"milk", "StoreA", "20250301", "East", 7, 0.11f, 3.52f, "per-oz", "Acme", 4};
+    write_file("grocdat3", file_bytes({milk_now, kTea, kZzz}));
+    // kMilk removed twice (restored in between) and kTea still in the list:
+    // each purchase once.
+    write_file(
+        "grocdat3.removed.csv",
+        archive_text(
+            {{"20250110", kMilk}, {"20250201", kMilkB}, {"20250201", kTea}, {"20250215", kMilk}}));
+    ToolRun run = tool({"history", "milk", "--svg", "milk.svg"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "date      store   brand  unit cost  price paid  note    removed\n"
+              "20250101  StoreA  Acme       0.100        3.20  per-oz  20250215\n"
+              "20250105  StoreB  Acme       0.120        3.84  per-oz  20250201\n"
+              "20250301  StoreA  Acme       0.110        3.52  per-oz\n"
+              "\n"
+              "store   purchases  lowest   mean  highest  latest\n"
+              "StoreA          2   0.100  0.105    0.110   0.110\n"
+              "StoreB          1   0.120  0.120    0.120   0.120\n"
+              "\n"
+              "latest cheapest: StoreA at 0.110\n");
+    std::string svg = read_file("milk.svg");
+    std::size_t dots = 0;
+    for (std::size_t at = svg.find("<circle"); at != std::string::npos;
+         at = svg.find("<circle", at + 1))
+        dots++;
+    EXPECT_EQ(dots, 3u);
+    EXPECT_NE(svg.find(">StoreB</text>"), std::string::npos);
+
+    // The archived tea is the one still in the list: not a purchase of its own.
+    run = tool({"history", "tea"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              "date      store  brand  unit cost  price paid  note");
+}
+
+}  // namespace
