@@ -78,8 +78,7 @@ void remove_expired(Pantry& p) {
         if (has_expired(p.con, *info, p.TodaysDate)) {
             if (!set_flag) {
                 set_flag = true;
-                rem = open_report(newfilename);
-                if (!rem) p.con.write("cannot open file\n");
+                if (!rem.open(newfilename)) p.con.write("cannot open file\n");
             }
             print(p.con, kRemoval, info->item_Name, DaysCounted, info->item_DatePurchased,
                   info->item_days_until_expiration);
@@ -107,8 +106,12 @@ void remove_expired(Pantry& p) {
         return;
     }
     if (rem) {
-        print(p.con, "            The text file: %s has been created \n", newfilename.c_str());
         std::fprintf(rem.get(), "           %ld expired items removed from list.  ", total_found);
+        if (rem.finish()) {
+            print(p.con, "            The text file: %s has been created \n", newfilename.c_str());
+        } else {
+            p.con.write("cannot open file\n");
+        }
     }
     p.con.wait_key();
 }

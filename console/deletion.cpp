@@ -25,8 +25,10 @@ void deleteSingleItem(Pantry& p) {
     // The answers go to the lookup whole, so one longer than its field matches
     // nothing; with a NUL inside, the lookup sees an empty list and says so.
     groceryItem* from = has_nul(n) || has_nul(d) || has_nul(s) ? nullptr : p.start;
-    groceryItem* rec = find_single_item(p.con, from, n.c_str(), d.c_str(), s.c_str());
-    if (rec != nullptr) {
+    groceryItem* rec = find_single_item(from, n.c_str(), d.c_str(), s.c_str());
+    if (rec == nullptr) {
+        p.con.write("                nothing found ");
+    } else {
         unlink_item(p.start, p.last, rec);
         print(p.con, "   DELETED - %s unit cost: %3.3f Purchased on: %s at %s\n", rec->item_Name,
               rec->item_UnitCost, rec->item_DatePurchased, rec->item_storeName);

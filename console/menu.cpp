@@ -2,21 +2,18 @@
 // then the menu loop runs each command the user picks.
 #include "console/menu.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
 
 #include "calendar/sweep.h"
 #include "console/deletion.h"
 #include "console/entry.h"
+#include "console/saving.h"
 #include "console/search.h"
 #include "measures/measures.h"
 #include "reports/item_count.h"
 #include "reports/listing.h"
 #include "reports/shopping.h"
-#include "store/datafile.h"
-#include "store/list.h"
+#include "store/folder_lock.h"
 
 namespace {
 
@@ -43,29 +40,18 @@ const char kMenu[] =
     "\n                       13.  Save data list and Exit\n";
 // clang-format on
 
-enum class DataFile { kMissing, kPresent, kUnreadable };
-
-DataFile probe_data_file() {
-    int fd = ::open(kDataFile, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return DataFile::kPresent;
-    }
-    return errno == ENOENT ? DataFile::kMissing : DataFile::kUnreadable;
-}
-
 // Start-up; returns false when the program must end with status 1.
 bool start_up(Pantry& p) {
     p.con.clear_screen();
     p.con.write("\n\n\n");
-    switch (probe_data_file()) {
-        case DataFile::kMissing:
+    switch (load(p)) {
+        case LoadResult::kMissing:
             p.con.write("list data not found - SKIPPING to menu\n");
             return true;
-        case DataFile::kUnreadable: p.con.write("cannot open file\n"); return false;
-        case DataFile::kPresent: break;
+        case LoadResult::kCannotOpen:
+        case LoadResult::kOutOfMemory: return false;
+        case LoadResult::kLoaded: break;
     }
-    if (!load(p)) return false;
     remove_expired(p);
     return true;
 }
@@ -83,6 +69,12 @@ int menu_select(Console& con) {
 }
 
 int run_pantrovo(Console& con) {
+    FolderLock lock;
+    if (!lock.take(".")) {
+        std::fprintf(stderr, "%s\n", kInUseMessage);
+        return 1;
+    }
+    remove_leftovers_at_start();
     Pantry p(con);
     if (!start_up(p)) return 1;
     for (;;) {

@@ -10,7 +10,8 @@
 // that lies in 0 to 13.
 int menu_select(Console& con);
 
-// Runs the program on `con` from start-up to the user's leaving; returns the
-// exit status (0 after choice 12 or 13, 1 when the data file cannot be
-// opened). Lets InputEnded through.
+// Runs the program on `con` from start-up to the user's leaving, holding the
+// lock on the current folder; returns the exit status (0 after choice 12 or
+// 13, 1 when another Pantrovo holds the folder, or the data file cannot be
+// opened or loaded). Lets InputEnded through.
 int run_pantrovo(Console& con);

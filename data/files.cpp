@@ -10,6 +10,7 @@
 
 #include "store/datafile.h"
 #include "store/list.h"
+#include "store/safe_file.h"
 
 namespace {
 
@@ -27,23 +28,6 @@ struct Fd {
 
 std::string failure(const std::string& what, const std::string& path) {
     return "cannot " + what + " " + path + ": " + std::strerror(errno);
-}
-
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string directory_of(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -75,7 +59,8 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& e
 
 bool load_list(const std::string& path, bool missing_ok, HeldList& list, std::string& error) {
     release_list(list.start, list.last);
-    Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a FIFO would hold the open until a writer came.
+    Fd in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (in.fd < 0) {
         if (errno == ENOENT && missing_ok) return true;
         error = failure("open", path);
@@ -94,32 +79,13 @@ bool load_list(const std::string& path, bool missing_ok, HeldList& list, std::st
 }
 
 bool write_file_safely(const std::string& path, std::string_view text, std::string& error) {
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-        tmp = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
+    // A link at the name is replaced, never followed, as the program's reports are.
+    SafeFile out;
+    if (!out.create(path, Links::kReplace, default_file_mode())) {
         error = failure("create a file beside", path);
         return false;
     }
-    bool ok = write_all(fd, text.data(), text.size()) && fsync(fd) == 0;
-    if (!ok) error = failure("write", tmp);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = failure("write", tmp);
-    }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = failure("rename " + tmp + " to", path);
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    Fd dir(::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0) fsync(dir.fd);  // best effort: the new file is complete and in place
-    return true;
+    if (out.write(text.data(), text.size()) && out.commit()) return true;
+    error = failure("write", path);
+    return false;
 }

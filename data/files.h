@@ -27,6 +27,7 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& e
 bool load_list(const std::string& path, bool missing_ok, HeldList& list, std::string& error);
 
 // Writes `text` to `path` through a new temporary file beside it, synced and
-// renamed over `path`. False, with `error` set, the temporary file removed and
-// `path` untouched, when any step fails.
+// renamed over `path`; a symlink at `path` is replaced, not followed. False,
+// with `error` set, the temporary file removed and `path` untouched, when any
+// step fails.
 bool write_file_safely(const std::string& path, std::string_view text, std::string& error);

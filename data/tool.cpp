@@ -18,6 +18,7 @@
 #include "data/import.h"
 #include "store/archive.h"
 #include "store/datafile.h"
+#include "store/folder_lock.h"
 #include "store/record.h"
 #include "store/record_csv.h"
 
@@ -96,7 +97,7 @@ int add_and_save(const Options& o, const std::vector<groceryItem>& rows, HeldLis
         return fail(err, "cannot write " + o.file + "; it is left as it was");
     }
     std::string backup = o.file + ".bak";
-    if (!write_data_file(backup.c_str(), list.start)) {
+    if (!write_data_file(backup.c_str(), list.start, file_mode_or_default(o.file.c_str()))) {
         return fail(err, "cannot write " + backup + "; " + o.file + " is written");
     }
     if (dropped > 0) {
@@ -106,7 +107,17 @@ int add_and_save(const Options& o, const std::vector<groceryItem>& rows, HeldLis
     return 0;
 }
 
+// Takes the lock on the folder of FILE, which the program holds while it runs;
+// false after saying so when another holds it.
+bool lock_folder(const Options& o, FolderLock& lock, std::ostream& err) {
+    if (lock.take(folder_of(o.file))) return true;
+    err << kInUseMessage << "\n";
+    return false;
+}
+
 int do_import(const Options& o, std::ostream& out, std::ostream& err) {
+    FolderLock lock;
+    if (!lock_folder(o, lock, err)) return 1;
     std::string text, error;
     if (!read_whole_file(o.csv, text, error)) return fail(err, error);
     std::vector<std::string> problems;
@@ -140,6 +151,8 @@ std::string dates_of(const Archive& archive) {
 }
 
 int do_restore(const Options& o, bool by_name, std::ostream& out, std::ostream& err) {
+    FolderLock lock;
+    if (!lock_folder(o, lock, err)) return 1;
     std::string path = archive_path(o.file);
     Archive archive;
     std::vector<std::string> problems;

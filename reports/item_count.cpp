@@ -81,7 +81,11 @@ void write_list(Pantry& p) {
                  count);
     std::fprintf(out, "\n\n");
     std::fprintf(out, "  New items to add..");
-    text_listing.reset();
+    if (!text_listing.finish()) {
+        con.write("cannot open file\n");
+        con.wait_key();
+        return;
+    }
 
     print(con, "       The text file: %s  has been created - press any key", newfilename.c_str());
     con.wait_key();

@@ -48,12 +48,13 @@ void list(Pantry& p) {
         std::fprintf(makelist.get(),
                      "\n               There are currently %ld items in the grocery list database",
                      count);
+    }
+    if (makelist.finish()) {
         print(con,
               "\n  There are currently %ld items in the grocery list database. \n  File: %s "
               "created.",
               count, newfilename.c_str());
         con.write("\n\n");
-        makelist.reset();
     } else {
         print(con, "\n  There are currently %ld items in the grocery list database. \n", count);
         con.write("cannot open file\n\n");

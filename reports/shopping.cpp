@@ -199,9 +199,12 @@ groceryItem* findbest(Pantry& p) {
     }
     std::fprintf(r.shp, "\n          List complete. You have selected %d items to shop for. ",
                  count);
-    print(con, "\n        Done building list. Your shopping list saved to %s ",
-          newfilename.c_str());
-    shp.reset();
+    if (shp.finish()) {
+        print(con, "\n        Done building list. Your shopping list saved to %s ",
+              newfilename.c_str());
+    } else {
+        con.write("cannot open file\n");
+    }
     con.wait_key();
     return nullptr;
 }

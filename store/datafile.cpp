@@ -1,6 +1,6 @@
-// Saving writes a temporary file beside the data file and renames it over the
-// old one only when every byte has been written and synced, so a full disk or
-// a failed write never leaves a half-written "grocdat3".
+// The data file: records written through a safe file, so a full disk or a
+// failed write never leaves a half-written "grocdat3", and read back in the
+// list's order.
 #include "store/datafile.h"
 
 #include <fcntl.h>
@@ -22,78 +22,15 @@
 
 namespace {
 
-int open_file(const char* path, int flags, mode_t mode) {
-    return ::open(path, flags, mode);
-}
-
 constexpr std::size_t kChunkRecords = 366;  // about 64 KiB of records per read
 // About 1 MiB of records per write: fewer, larger writes cost the kernel less.
 constexpr std::size_t kWriteChunkRecords = 5858;
-
-// The temporary file of one save: removed unless it was renamed into place.
-class TempFile {
-public:
-    explicit TempFile(const char* target) {
-        for (int attempt = 0; attempt < 100 && fd_ < 0; attempt++) {
-            name_ = std::string(target) + ".tmp" + std::to_string(getpid()) + "_" +
-                    std::to_string(attempt);
-            fd_ = save_steps.open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd_ < 0 && errno != EEXIST) break;
-        }
-        created_ = fd_ >= 0;
-    }
-    ~TempFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (created_ && !renamed_) ::unlink(name_.c_str());
-    }
-    bool ok() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return save_steps.close(fd) == 0;
-    }
-    bool rename_to(const char* target) {
-        renamed_ = save_steps.rename(name_.c_str(), target) == 0;
-        return renamed_;
-    }
-
-private:
-    std::string name_;
-    int fd_ = -1;
-    bool created_ = false;
-    bool renamed_ = false;
-};
 
 // The number of records from `start` on, counted up to `most`.
 std::size_t records_up_to(const groceryItem* start, std::size_t most) {
     std::size_t n = 0;
     for (const groceryItem* item = start; item != nullptr && n < most; item = item->next) n++;
     return n;
-}
-
-bool write_all(int fd, const unsigned char* data, std::size_t size) {
-    if (size == 0) return true;
-    ssize_t n = save_steps.write(fd, data, size);
-    return n >= 0 && static_cast<std::size_t>(n) == size;
-}
-
-// Syncs the directory that holds `path`, where the rename took place.
-void sync_directory(const char* path) {
-    std::string dir(path);
-    std::size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // best effort: the new file is already complete and in place
-    ::close(fd);
-}
-
-bool save_to(Pantry& p, const char* path) {
-    if (write_data_file(path, p.start)) return true;
-    p.con.write("cannot open file\n");
-    p.con.wait_key();
-    return false;
 }
 
 constexpr std::size_t kMaxRecords = 0x80000000u;  // list positions leave the top bit free
@@ -202,11 +139,7 @@ bool read_once(int fd, std::size_t capacity, groceryItem*& start, groceryItem*& 
 
 }  // namespace
 
-SaveSteps save_steps = {open_file, ::write, ::fsync, ::close, ::rename};
-
-bool write_data_file(const char* path, const groceryItem* start) {
-    TempFile tmp(path);
-    if (!tmp.ok()) return false;
+bool write_records(SafeFile& out, const groceryItem* start) {
     const std::size_t chunk_size = records_up_to(start, kWriteChunkRecords) * kRecordSize;
     std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[chunk_size]);
     if (!chunk) return false;  // out of memory: a failed save like any other
@@ -215,16 +148,33 @@ bool write_data_file(const char* path, const groceryItem* start) {
         encode_record(*item, chunk.get() + used);
         used += kRecordSize;
         if (used == chunk_size) {
-            if (!write_all(tmp.fd(), chunk.get(), used)) return false;
+            if (!out.write(chunk.get(), used)) return false;
             used = 0;
         }
     }
-    if (!write_all(tmp.fd(), chunk.get(), used)) return false;
-    if (save_steps.fsync(tmp.fd()) != 0) return false;
-    if (!tmp.close()) return false;
-    if (!tmp.rename_to(path)) return false;
-    sync_directory(path);
-    return true;
+    return out.write(chunk.get(), used);
+}
+
+bool prepare_data_file(SafeFile& out, const char* path, const groceryItem* start, mode_t new_mode) {
+    return out.create(path, Links::kFollow, new_mode) && write_records(out, start) && out.sync();
+}
+
+bool write_data_file(const char* path, const groceryItem* start, mode_t new_mode) {
+    SafeFile out;
+    return prepare_data_file(out, path, start, new_mode) && out.commit();
+}
+
+LoadResult load_data_file(const char* path, groceryItem*& start, groceryItem*& last) {
+    // Without O_NONBLOCK a FIFO would hold the open until a writer came.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? LoadResult::kMissing : LoadResult::kCannotOpen;
+    struct stat st;
+    LoadResult result = LoadResult::kCannotOpen;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        result = read_data_file(fd, start, last) ? LoadResult::kLoaded : LoadResult::kOutOfMemory;
+    }
+    ::close(fd);
+    return result;
 }
 
 void order_and_link(groceryItem* items, std::size_t n, groceryItem*& start, groceryItem*& last) {
@@ -254,34 +204,4 @@ bool read_data_file(int fd, groceryItem*& start, groceryItem*& last) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-}
-
-bool save(Pantry& p) {
-    if (!save_to(p, kDataFile)) return false;
-    p.con.write("\n           saved grocdat3...");
-    return true;
-}
-
-bool saveDataBackup(Pantry& p) {
-    if (!save_to(p, kBackupFile)) return false;
-    p.con.write("\n           saved grocdat3.bak - press a key to continue");
-    p.con.wait_key();
-    return true;
-}
-
-bool load(Pantry& p) {
-    int fd = ::open(kDataFile, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        p.con.write("cannot open file\n");
-        return false;
-    }
-    bool enough_memory = read_data_file(fd, p.start, p.last);
-    ::close(fd);
-    if (!enough_memory) {
-        p.con.write("out of memory");
-        return true;
-    }
-    p.con.write("                loaded file - press a key to continue");
-    p.con.wait_key();
-    return true;
 }

@@ -6,28 +6,37 @@
 
 #include <cstddef>
 
-#include "console/pantry.h"
+#include "store/item.h"
+#include "store/safe_file.h"
 
 constexpr const char* kDataFile = "grocdat3";
 constexpr const char* kBackupFile = "grocdat3.bak";
 
-// Writes the list to "grocdat3" and prints "\n           saved grocdat3...".
-// On failure the old file stays whole; "cannot open file\n" is printed, a key
-// awaited, and false returned.
-bool save(Pantry& p);
+// Writes every record from `start` to `out`, one 179-byte record each, in list
+// order. False when a write fails or memory runs out.
+bool write_records(SafeFile& out, const groceryItem* start);
 
-// The same for "grocdat3.bak", whose message waits for a key.
-bool saveDataBackup(Pantry& p);
+// Creates the safe file of `path` (links followed), writes every record from
+// `start` to it and syncs it, ready for out.commit(). A new file gets
+// `new_mode`. False when a step fails; `path` is untouched.
+bool prepare_data_file(SafeFile& out, const char* path, const groceryItem* start, mode_t new_mode);
 
-// Replaces the list by the records of "grocdat3" and prints the loading
-// message and waits for a key. Returns false after printing
-// "cannot open file\n" when the file cannot be opened.
-bool load(Pantry& p);
+// prepare_data_file, then the commit: `path` holds the records, or is
+// untouched and false is returned.
+bool write_data_file(const char* path, const groceryItem* start,
+                     mode_t new_mode = default_file_mode());
 
-// Writes every record from `start` to `path` through a new temporary file
-// beside it, synced and renamed over `path`. Returns false, with
-// the temporary file removed and `path` untouched, when any step fails.
-bool write_data_file(const char* path, const groceryItem* start);
+// How a load of the data file ended.
+enum class LoadResult {
+    kLoaded,       // the list holds the file's records
+    kMissing,      // there is no such file (a dangling link included)
+    kCannotOpen,   // it exists but cannot be opened, or is not a regular file
+    kOutOfMemory,  // memory ran out; the list is empty
+};
+
+// Replaces the list by the records of the data file `path`. The open never
+// blocks, and only a regular file is read.
+LoadResult load_data_file(const char* path, groceryItem*& start, groceryItem*& last);
 
 // Reads the whole records of the open file `fd`, from its file position on,
 // into a list in the list's order: by name, records of equal name in the
@@ -39,13 +48,3 @@ bool read_data_file(int fd, groceryItem*& start, groceryItem*& last);
 // Places the `n` records of `items` (in file order) in list order, one after
 // another in the same block, and links them.
 void order_and_link(groceryItem* items, std::size_t n, groceryItem*& start, groceryItem*& last);
-
-// The system calls a save makes. Tests replace them to make a step fail.
-struct SaveSteps {
-    int (*open)(const char* path, int flags, mode_t mode);
-    ssize_t (*write)(int fd, const void* data, std::size_t size);
-    int (*fsync)(int fd);
-    int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
-};
-extern SaveSteps save_steps;

@@ -153,14 +153,12 @@ void deleteItems(groceryItem*& start, groceryItem*& last, groceryItem* info) {
     release_item(info);
 }
 
-groceryItem* find_single_item(Console& con, groceryItem* start, const char* n, const char* d,
-                              const char* s) {
+groceryItem* find_single_item(groceryItem* start, const char* n, const char* d, const char* s) {
     for (groceryItem* info = start; info != nullptr; info = info->next) {
         if (std::strcmp(n, info->item_Name) == 0 && std::strcmp(d, info->item_DatePurchased) == 0 &&
             std::strcmp(s, info->item_storeName) == 0) {
             return info;
         }
     }
-    con.write("                nothing found ");
     return nullptr;
 }

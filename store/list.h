@@ -4,7 +4,6 @@
 
 #include <cstddef>
 
-#include "console/console.h"
 #include "store/item.h"
 
 // A fresh record with every field zeroed, or null when memory has run out.
@@ -37,6 +36,5 @@ void unlink_item(groceryItem*& start, groceryItem*& last, groceryItem* info);
 void deleteItems(groceryItem*& start, groceryItem*& last, groceryItem* info);
 
 // The first record from `start` whose name, purchase date and store equal the
-// three texts; null after printing "                nothing found " otherwise.
-groceryItem* find_single_item(Console& con, groceryItem* start, const char* n, const char* d,
-                              const char* s);
+// three texts; null when there is none.
+groceryItem* find_single_item(groceryItem* start, const char* n, const char* d, const char* s);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/saving.h"
 #include "store/list.h"
 #include "store/record.h"
 #include "test_support.h"
@@ -115,7 +116,7 @@ TEST(DataFile, LoadShowsItsMessageAndWaits) {
     write_file("grocdat3", "");
     StringConsole con("k");
     Pantry p(con);
-    ASSERT_TRUE(load(p));
+    ASSERT_EQ(load(p), LoadResult::kLoaded);
     EXPECT_EQ(con.output, "                loaded file - press a key to continue");
     EXPECT_EQ(con.key_waits, 1);
     EXPECT_EQ(p.start, nullptr);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "test_support.h"
 
 namespace {
@@ -110,14 +109,11 @@ TEST_F(ListTest, DeletingTheOnlyRecordEmptiesTheList) {
 TEST_F(ListTest, LookupIsExactAndFindsTheNearerOfTwins) {
     groceryItem* older = add({"milk", "StoreA", "20250115"});
     groceryItem* newer = add({"milk", "StoreA", "20250115"});
-    StringConsole con("");
-    EXPECT_EQ(find_single_item(con, start, "milk", "20250115", "StoreA"), newer);
+    EXPECT_EQ(find_single_item(start, "milk", "20250115", "StoreA"), newer);
     EXPECT_NE(newer, older);
-    EXPECT_EQ(con.output, "");
-    EXPECT_EQ(find_single_item(con, start, "Milk", "20250115", "StoreA"), nullptr);
-    EXPECT_EQ(con.output, "                nothing found ");
-    EXPECT_EQ(find_single_item(con, start, "milk", "2025-01-15", "StoreA"), nullptr);
-    EXPECT_EQ(find_single_item(con, nullptr, "milk", "20250115", "StoreA"), nullptr);
+    EXPECT_EQ(find_single_item(start, "Milk", "20250115", "StoreA"), nullptr);
+    EXPECT_EQ(find_single_item(start, "milk", "2025-01-15", "StoreA"), nullptr);
+    EXPECT_EQ(find_single_item(nullptr, "milk", "20250115", "StoreA"), nullptr);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ public:
         step_ = step;
         backup_fd_ = -1;
         save_steps.open = [](const char* path, int flags, mode_t mode) {
-            bool backup = std::strncmp(path, "grocdat3.bak.", 13) == 0;
+            bool backup = std::strncmp(path, ".grocdat3.bak.pantrovo-tmp-", 27) == 0;
             if (backup && step_ == kOpen) return fail<int>(EACCES);
             int fd = ::open(path, flags, mode);
             backup_fd_ = backup ? fd : -1;  // a later save may get the same number

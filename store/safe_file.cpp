@@ -1,0 +1,318 @@
+// The one place where a temporary file is made and renamed over a file.
+//
+// A signal that ends the program while a temporary file exists must not leave
+// it behind, so each one is noted in a small table that the signal handler
+// reads; the killing signals are blocked while the table and the file system
+// disagree (around the creation and the rename).
+#include "store/safe_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+int open_file(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+
+const int kKillingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kSignals = sizeof kKillingSignals / sizeof kKillingSignals[0];
+
+// The temporary files that exist now, for the signal handler.
+struct Slot {
+    volatile sig_atomic_t used;
+    char path[PATH_MAX];
+};
+constexpr int kSlots = 8;
+Slot slots[kSlots];
+int slots_used = 0;
+struct sigaction previous[kSignals];
+bool caught[kSignals];
+
+extern "C" void remove_temporaries_and_die(int sig) {
+    int saved_errno = errno;
+    for (Slot& s : slots) {
+        if (s.used) ::unlink(s.path);
+    }
+    for (int i = 0; i < kSignals; i++) {
+        if (kKillingSignals[i] == sig) sigaction(sig, &previous[i], nullptr);
+    }
+    // Blocked until this handler returns; then the signal's own action ends
+    // the program, so whoever started it sees it killed by the signal.
+    raise(sig);
+    errno = saved_errno;
+}
+
+// Holds the killing signals back for as long as it lives.
+class BlockSignals {
+public:
+    BlockSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : kKillingSignals) sigaddset(&set, sig);
+        sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~BlockSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    BlockSignals(const BlockSignals&) = delete;
+    BlockSignals& operator=(const BlockSignals&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// Notes `path` for the handler; -1 when the table is full or the path too long,
+// and the file is then only removed by the next start-up. Signals blocked.
+int take_slot(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int k = 0; k < kSlots; k++) {
+        if (slots[k].used) continue;
+        std::memcpy(slots[k].path, path.c_str(), path.size() + 1);
+        slots[k].used = 1;
+        if (slots_used++ == 0) {
+            struct sigaction action = {};
+            action.sa_handler = remove_temporaries_and_die;
+            sigemptyset(&action.sa_mask);
+            for (int i = 0; i < kSignals; i++) {
+                struct sigaction now;
+                sigaction(kKillingSignals[i], nullptr, &now);
+                // A signal the program was started to ignore stays ignored.
+                caught[i] = now.sa_handler != SIG_IGN || (now.sa_flags & SA_SIGINFO) != 0;
+                if (caught[i]) sigaction(kKillingSignals[i], &action, &previous[i]);
+            }
+        }
+        return k;
+    }
+    return -1;
+}
+
+// Signals blocked.
+void release_slot(int k) {
+    if (k < 0) return;
+    slots[k].used = 0;
+    if (--slots_used == 0) {
+        for (int i = 0; i < kSignals; i++) {
+            if (caught[i]) sigaction(kKillingSignals[i], &previous[i], nullptr);
+        }
+    }
+}
+
+std::string directory_of(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Syncs the directory that holds `path`, where the rename took place.
+void sync_directory(const std::string& path) {
+    int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);  // best effort: the new file is already complete and in place
+    ::close(fd);
+}
+
+// A name for the temporary file of `target` that no other file has yet.
+std::string temporary_name(const std::string& target, int attempt) {
+    static unsigned long made = 0;
+    std::size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return dir + "." + base + kTempMarker + std::to_string(getpid()) + "-" +
+           std::to_string(made++) + (attempt > 0 ? "-" + std::to_string(attempt) : "");
+}
+
+}  // namespace
+
+SaveSteps save_steps = {open_file, ::write, ::fsync, ::close, ::rename};
+
+mode_t default_file_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+mode_t file_mode_or_default(const char* path) {
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+    return default_file_mode();
+}
+
+std::string follow_links(const std::string& path) {
+    std::string p = path;
+    for (int hop = 0; hop < 40; hop++) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        char link[PATH_MAX];
+        ssize_t n = readlink(p.c_str(), link, sizeof link);
+        if (n <= 0 || static_cast<std::size_t>(n) == sizeof link) return "";
+        std::string to(link, static_cast<std::size_t>(n));
+        std::size_t slash = p.rfind('/');
+        if (to[0] != '/' && slash != std::string::npos) to = p.substr(0, slash + 1) + to;
+        p = to;
+    }
+    return "";
+}
+
+SafeFile::~SafeFile() {
+    abandon();
+}
+
+bool SafeFile::create(const std::string& target, Links links, mode_t new_mode) {
+    abandon();
+    failed_ = synced_ = false;
+    target_ = links == Links::kFollow ? follow_links(target) : target;
+    if (target_.empty()) {
+        errno = ELOOP;
+        return false;
+    }
+    mode_ = new_mode & 07777;
+    has_owner_ = false;
+    struct stat st;
+    if (lstat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) {
+            mode_ = st.st_mode & 07777;
+            has_owner_ = true;
+            uid_ = st.st_uid;
+            gid_ = st.st_gid;
+        }
+    }
+    for (int attempt = 0; attempt < 100; attempt++) {
+        std::string name = temporary_name(target_, attempt);
+        BlockSignals block;
+        fd_ = save_steps.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            temp_ = name;
+            slot_ = take_slot(temp_);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool SafeFile::write(const void* data, std::size_t size) {
+    if (fd_ < 0 || failed_) return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = save_steps.write(fd_, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            failed_ = true;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SafeFile::sync() {
+    if (synced_) return true;
+    if (fd_ < 0 || failed_) {
+        failed_ = true;
+        return false;
+    }
+    if (has_owner_ && (uid_ != geteuid() || gid_ != getegid())) {
+        // Where the process may: the owner only by privilege, the group when
+        // the user belongs to it.
+        if (fchown(fd_, uid_, gid_) != 0 && fchown(fd_, static_cast<uid_t>(-1), gid_) != 0) {
+        }
+    }
+    // A file system without modes refuses this; the records matter more, and
+    // the file then stays private rather than becoming more open.
+    fchmod(fd_, mode_);
+    bool ok = save_steps.fsync(fd_) == 0;
+    int fd = fd_;
+    fd_ = -1;
+    ok = save_steps.close(fd) == 0 && ok;
+    if (!ok) {
+        failed_ = true;
+        return false;
+    }
+    synced_ = true;
+    return true;
+}
+
+bool SafeFile::commit() {
+    if (temp_.empty() || !sync()) {
+        int error = errno;
+        abandon();
+        errno = error;
+        return false;
+    }
+    {
+        BlockSignals block;
+        if (save_steps.rename(temp_.c_str(), target_.c_str()) == 0) {
+            release_slot(slot_);
+            slot_ = -1;
+            temp_.clear();
+        }
+    }
+    if (!temp_.empty()) {
+        int error = errno;
+        abandon();
+        errno = error;
+        return false;
+    }
+    sync_directory(target_);
+    return true;
+}
+
+void SafeFile::abandon() {
+    int error = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) {
+        BlockSignals block;
+        ::unlink(temp_.c_str());
+        release_slot(slot_);
+        slot_ = -1;
+        temp_.clear();
+    }
+    errno = error;
+}
+
+bool write_file_safely(const std::string& target, std::string_view bytes, Links links,
+                       mode_t new_mode) {
+    SafeFile out;
+    return out.create(target, links, new_mode) && out.write(bytes.data(), bytes.size()) &&
+           out.commit();
+}
+
+void remove_leftovers(const std::string& dir,
+                      const std::function<bool(const std::string& name)>& wanted) {
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    const std::size_t marker = std::strlen(kTempMarker);
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        std::size_t at = name.find(kTempMarker, 1);
+        if (name[0] != '.' || at == std::string::npos || at == 1 || at + marker == name.size()) {
+            continue;
+        }
+        if (!wanted(name.substr(1, at - 1))) continue;
+        std::string path = dir == "." ? name : dir + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    closedir(d);
+}
+
+void remove_leftovers_of(const std::string& target) {
+    std::string file = follow_links(target);
+    if (file.empty()) return;
+    std::size_t slash = file.rfind('/');
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    remove_leftovers(directory_of(file), [&](const std::string& name) { return name == base; });
+}

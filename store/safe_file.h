@@ -1,0 +1,107 @@
+// Replacing a file safely: every file the program and pantrovo-data write is
+// written to a private temporary file beside it, synced, given the old file's
+// mode and owner, and renamed over it, so the old file stays whole until the
+// new one is complete.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The system calls a safe write makes. Tests replace them to make a step fail.
+struct SaveSteps {
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*write)(int fd, const void* data, std::size_t size);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+extern SaveSteps save_steps;
+
+// What a symlink standing at the target's name gets.
+enum class Links {
+    kFollow,   // the file it points to is replaced, and the link stays
+    kReplace,  // the link itself is replaced by the new file
+};
+
+// The part of a temporary file's name that follows the target's name.
+constexpr const char* kTempMarker = ".pantrovo-tmp-";
+
+// The mode open() gives a new file: 0666 less the umask.
+mode_t default_file_mode();
+
+// The permission bits of the file `path` names (links followed), or
+// default_file_mode() when there is no such file.
+mode_t file_mode_or_default(const char* path);
+
+// `path` with every symlink along its last part followed, so that a dangling
+// link gives the file it would point to. Empty when the links loop.
+std::string follow_links(const std::string& path);
+
+// One file being replaced. The temporary file is removed when the object goes
+// without commit() having worked, and also when SIGINT, SIGTERM, SIGHUP or
+// SIGQUIT ends the program meanwhile.
+class SafeFile {
+public:
+    SafeFile() = default;
+    ~SafeFile();
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+
+    // Creates the temporary file (mode 0600, a name no other file has) in the
+    // directory of `target`. The new file will take the mode, owner and group
+    // of the regular file at `target`, or `new_mode` when there is none.
+    // False, with errno set, when it cannot be created.
+    bool create(const std::string& target, Links links, mode_t new_mode);
+
+    // The temporary file's descriptor, for writers that need one.
+    int fd() const { return fd_; }
+
+    // Writes all `size` bytes; false when a write fails.
+    bool write(const void* data, std::size_t size);
+
+    // Gives the temporary file its final mode and owner, syncs and closes it.
+    // Steps that must come between a complete new file and its replacing the
+    // old one go after this.
+    bool sync();
+
+    // Syncs (when sync() has not run), renames the temporary file over the
+    // target and syncs the target's directory. False, with the temporary file
+    // removed and the target untouched, when a step fails.
+    bool commit();
+
+    // Removes the temporary file; the target stays as it was.
+    void abandon();
+
+    // The file that commit() replaces: the target, its links followed when asked.
+    const std::string& target() const { return target_; }
+
+private:
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+    int slot_ = -1;  // the signal handler's record of the temporary file
+    bool failed_ = false;
+    bool synced_ = false;
+    mode_t mode_ = 0;
+    bool has_owner_ = false;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+};
+
+// Writes `bytes` to `target` as a SafeFile. False, with errno set and the
+// target untouched, when any step fails.
+bool write_file_safely(const std::string& target, std::string_view bytes, Links links,
+                       mode_t new_mode);
+
+// Removes the temporary files that a killed run left in `dir`: the regular
+// files named "." + name + kTempMarker + anything for which wanted(name) holds.
+void remove_leftovers(const std::string& dir,
+                      const std::function<bool(const std::string& name)>& wanted);
+
+// Removes the leftover temporary files of `target` (links followed), in the
+// directory where a save of it makes them.
+void remove_leftovers_of(const std::string& target);
