@@ -10,6 +10,9 @@
 
 namespace {
 
+// Of a word or line, only this much is kept; the rest is read and dropped.
+constexpr std::size_t kMaxAnswer = 64 * 1024;
+
 bool is_space(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -39,7 +42,8 @@ std::string read_word(Console& con) {
     if (con.peek() < 0) throw InputEnded{};
     std::string word;
     for (int c = con.peek(); c >= 0 && !is_space(c); c = con.peek()) {
-        word.push_back(static_cast<char>(con.get()));
+        con.get();
+        if (word.size() < kMaxAnswer) word.push_back(static_cast<char>(c));
     }
     return word;
 }
@@ -47,8 +51,9 @@ std::string read_word(Console& con) {
 std::string read_line(Console& con) {
     if (con.peek() < 0) throw InputEnded{};
     std::string line;
-    for (int c = con.get(); c >= 0 && c != '\n'; c = con.get())
-        line.push_back(static_cast<char>(c));
+    for (int c = con.get(); c >= 0 && c != '\n'; c = con.get()) {
+        if (line.size() < kMaxAnswer) line.push_back(static_cast<char>(c));
+    }
     return line;
 }
 

@@ -31,13 +31,14 @@ public:
 // Writes printf-formatted text to the console.
 void print(Console& con, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Skips white space and takes the longest run of other bytes, however long.
-// The white space that ends the word stays unread. Throws InputEnded when the
-// input ends before a word starts.
+// Skips white space and takes the longest run of other bytes, however long;
+// only its first 64 KiB are kept. The white space that ends the word stays
+// unread. Throws InputEnded when the input ends before a word starts.
 std::string read_word(Console& con);
 
 // Takes the bytes up to and including the next line end, however long the
-// line; the line end is not returned. Throws InputEnded at the end of input.
+// line, and returns the first 64 KiB of it without the line end. Throws
+// InputEnded at the end of input.
 std::string read_line(Console& con);
 
 // The menu's reading of a choice line: the leading number as atol reads it

@@ -1,7 +1,8 @@
-// The program's entry: --help and --version, the real console, and end of
-// input as status 2.
+// The program's entry: --help and --version, the real console, end of input
+// as status 2, and memory running out as status 1.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "console/menu.h"
 #include "console/terminal.h"
@@ -57,5 +58,9 @@ int main(int argc, char** argv) {
         con.flush();
         std::fputs("input ended - leaving without saving\n", stderr);
         return 2;
+    } catch (const std::bad_alloc&) {
+        con.flush();
+        std::fputs("out of memory - leaving without saving\n", stderr);
+        return 1;
     }
 }

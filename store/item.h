@@ -28,10 +28,16 @@ struct groceryItem {
 };
 
 // Copies `text` into a text field, cut to the field's width, NUL-terminated,
-// with the rest of the field zeroed.
+// with the rest of the field zeroed. A cut never splits a UTF-8 character: it
+// moves back, at most three bytes, to the start of the character it falls in.
 template <std::size_t N>
 void set_text(char (&field)[N], std::string_view text) {
     std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    for (int back = 0; back < 3 && n > 0 && n < text.size() &&
+                       (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80;
+         back++) {
+        n--;
+    }
     std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, N - n);
 }
