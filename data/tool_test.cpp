@@ -8,6 +8,7 @@
 #include <random>
 
 #include "data/test_support.h"
+#include "store/folder_lock.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -162,6 +163,32 @@ TEST(Import, AFileThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "pantrovo-data: cannot open missing.csv: No such file or directory\n");
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"one.csv"});
+}
+
+TEST(Import, WaitsForNoOneAndWritesNothingWhileTheFolderIsInUse) {
+    TempDir dir;
+    write_file("one.csv",
+               "name,unit_cost,store,date_purchased,city,days_until_expiration,comments,"
+               "quality_rating,brand,price_paid\nmilk,1,S,20250101,E,7,c,3,B,1\n");
+    ASSERT_EQ(mkdir("to", 0700), 0);
+    write_file("to/grocdat3", "");
+    chmod("to/grocdat3", 0600);
+    {
+        FolderLock held;  // as a running program holds it
+        ASSERT_TRUE(held.take("to"));
+        RunResult run = data_tool({"import", "one.csv", "to/grocdat3"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "grocdat3 is in use by another Pantrovo - leaving\n");
+        EXPECT_EQ(list_dir("to"), std::vector<std::string>{"grocdat3"});
+    }
+    RunResult run = data_tool({"import", "one.csv", "to/grocdat3"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The new backup is no more open than the records it copies.
+    struct stat st;
+    ASSERT_EQ(stat("to/grocdat3.bak", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat("to/grocdat3", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(Check, StatusTellsCleanFromDamagedFromUnreadable) {

@@ -21,6 +21,21 @@ TEST(Console, AWordIsReadWholeHoweverLong) {
     EXPECT_EQ(read_word(con), "after");
 }
 
+TEST(Console, OfAnEndlessAnswerOnly64KiBAreKeptAndTheRestIsConsumed) {
+    const std::size_t kept = 64 * 1024;
+    std::string huge(3 * kept + 5, 'w');
+    huge[kept - 1] = 'a';
+    huge[kept] = 'b';  // the first byte dropped
+    StringConsole con(huge + " after\n" + huge + "\nlast\n");
+    std::string word = read_word(con);
+    EXPECT_EQ(word.size(), kept);
+    EXPECT_EQ(word.back(), 'a');
+    EXPECT_EQ(read_word(con), "after");
+    EXPECT_EQ(read_line(con), "");
+    EXPECT_EQ(read_line(con).size(), kept);
+    EXPECT_EQ(read_line(con), "last");
+}
+
 TEST(Console, LinesAreReadWholeAndEndOfInputThrows) {
     std::string longline(10000, '7');
     StringConsole con("\n" + longline + "\nlast");

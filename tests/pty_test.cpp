@@ -184,4 +184,40 @@ TEST(Terminal, ASignalDuringAKeyWaitGivesTheTerminalBack) {
     EXPECT_TRUE(s.terminal_restored());
 }
 
+TEST(Terminal, ASecondPantrovoInTheFolderIsRefusedAndTheFirstSavesWhole) {
+    TempDir dir;
+    write_file(dir.file("grocdat3"),
+               file_bytes({{"bread", "S1", "20240101", "East", 1}, {"milk"}, {"zzzzzz"}}));
+    PtySession first(dir.path());
+    ASSERT_TRUE(first.wait_for("press a key to continue"));
+    first.type("k");
+    ASSERT_TRUE(first.wait_for("yyyymmdd:       "));
+    first.type("20250101\n");
+    ASSERT_TRUE(first.wait_for("yyyymmdd:       ", 2));
+    first.type("20250101\n");
+    ASSERT_TRUE(first.wait_for("now removed"));  // the sweep took bread out of the list
+
+    write_file(dir.file(".grocdat3.pantrovo-tmp-77-0"), "not yet a leftover");
+    const std::string save_and_leave = "k20250101 20250101\n13\nk";
+    RunResult second = run_program(dir.path(), save_and_leave);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "grocdat3 is in use by another Pantrovo - leaving\n");
+    EXPECT_EQ(second.out, "");
+    EXPECT_TRUE(file_exists(dir.file(".grocdat3.pantrovo-tmp-77-0")));
+    EXPECT_FALSE(file_exists(dir.file("grocdat3.bak")));
+
+    first.type("k");
+    ASSERT_TRUE(first.wait_for(kMenuEnd));
+    first.type("13\n");
+    ASSERT_TRUE(first.wait_for("saved grocdat3.bak - press a key to continue"));
+    first.type("k");
+    EXPECT_EQ(first.wait_exit(), 0);
+    const std::string saved = file_bytes({{"milk"}, {"zzzzzz"}});
+    EXPECT_EQ(read_file(dir.file("grocdat3")), saved);
+    EXPECT_EQ(read_file(dir.file("grocdat3.bak")), saved);
+
+    // Once the first has ended, the folder is free again.
+    EXPECT_EQ(run_program(dir.path(), save_and_leave).status, 0);
+}
+
 }  // namespace

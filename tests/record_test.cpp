@@ -92,3 +92,32 @@ TEST(Record, TextWithoutNulIsCutToItsWidth) {
     EXPECT_EQ(std::strlen(item.item_Comments), 29u);
     EXPECT_EQ(std::strlen(item.item_Brand), 29u);
 }
+
+TEST(Record, ACutTextNeverSplitsAUtf8Character) {
+    const std::string e = "\xC3\xA9";             // 2 bytes
+    const std::string euro = "\xE2\x82\xAC";      // 3 bytes
+    const std::string face = "\xF0\x9F\x98\x80";  // 4 bytes
+    const struct {
+        std::string answer;
+        std::string kept;
+    } cases[] = {
+        {std::string(29, 'a'), std::string(29, 'a')},
+        {std::string(28, 'a') + e, std::string(28, 'a')},
+        {std::string(27, 'a') + e, std::string(27, 'a') + e},
+        {std::string(27, 'a') + euro, std::string(27, 'a')},
+        {std::string(26, 'a') + face, std::string(26, 'a')},
+        {std::string(25, 'a') + face + "z", std::string(25, 'a') + face},
+        {std::string(29, 'a') + face, std::string(29, 'a')},
+        // Not UTF-8: the cut moves back three bytes at most.
+        {std::string(24, 'a') + std::string(6, '\x80'), std::string(24, 'a') + "\x80\x80"},
+    };
+    for (const auto& c : cases) {
+        groceryItem item = {};
+        set_text(item.item_Name, c.answer);
+        EXPECT_EQ(std::string(item.item_Name), c.kept) << c.answer;
+        EXPECT_EQ(item.item_Name[kTextSize - 1], '\0');
+    }
+    groceryItem item = {};
+    set_text(item.item_DatePurchased, "2025010" + e);  // 9 bytes into 8
+    EXPECT_EQ(std::string(item.item_DatePurchased), "2025010");
+}

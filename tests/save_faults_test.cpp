@@ -38,41 +38,6 @@ std::vector<Item> many_items(int n) {
     return items;
 }
 
-// Runs the built program in `dir` with no file allowed to grow past
-// `max_file_size` bytes, and SIGXFSZ ignored so that a write past it fails
-// with EFBIG (or comes up short) as on a full disk. Standard output and error
-// go to a pipe, which the limit does not touch; returns them and the status.
-RunResult run_with_file_limit(const std::string& dir, const std::string& input,
-                              rlim_t max_file_size) {
-    write_file(dir + "/.input", input);
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open((dir + "/.input").c_str(), O_RDONLY);
-        unlink((dir + "/.input").c_str());
-        dup2(in, 0);
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(out[0]);
-        struct rlimit limit = {max_file_size, max_file_size};
-        signal(SIGXFSZ, SIG_IGN);
-        alarm(20);
-        if (chdir(dir.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
-        execl(PANTROVO_BIN, PANTROVO_BIN, static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    close(out[1]);
-    RunResult r;
-    char chunk[4096];
-    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) r.out.append(chunk, n);
-    close(out[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    return r;
-}
-
 // After the loading key and today's date: choice 9, then 13, each failing
 // and waiting for a key, then 12.
 const char kSaveTwiceAndLeave[] = "k20250101 20250101\n9\nk13\nk12\n";

@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -174,4 +176,47 @@ RunResult run_command(const std::vector<std::string>& args, const std::string& d
     unlink(out_tmpl);
     unlink(err_tmpl);
     return result;
+}
+
+RunResult run_with_file_limit(const std::string& dir, const std::string& input,
+                              rlim_t max_file_size) {
+    write_file(dir + "/.input", input);
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open((dir + "/.input").c_str(), O_RDONLY);
+        unlink((dir + "/.input").c_str());
+        dup2(in, 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        struct rlimit limit = {max_file_size, max_file_size};
+        signal(SIGXFSZ, SIG_IGN);
+        alarm(20);
+        if (chdir(dir.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+        execl(PANTROVO_BIN, PANTROVO_BIN, static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(out[1]);
+    RunResult r;
+    char chunk[4096];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) r.out.append(chunk, n);
+    close(out[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return r;
+}
+
+bool address_space_limits_work() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#endif
+#endif
+    const char* preload = std::getenv("LD_PRELOAD");
+    return preload == nullptr || std::strstr(preload, "vgpreload") == nullptr;
 }

@@ -2,6 +2,8 @@
 // data files written and read back, and running the built program.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -59,3 +61,15 @@ RunResult run_program(const std::string& dir, const std::string& input, int time
 // The same for any program: `argv[0]` is its path, the rest its arguments.
 RunResult run_command(const std::vector<std::string>& argv, const std::string& dir,
                       const std::string& input, int timeout_seconds = 20);
+
+// Runs the built program in `dir` with no file allowed to grow past
+// `max_file_size` bytes, and SIGXFSZ ignored so that a write past it fails
+// with EFBIG (or comes up short) as on a full disk. Standard output and error
+// go to a pipe, which the limit does not touch; returns them (both in `out`)
+// and the status.
+RunResult run_with_file_limit(const std::string& dir, const std::string& input,
+                              rlim_t max_file_size);
+
+// False when the tests run under AddressSanitizer or valgrind, whose own
+// mappings leave no room under a small limit on the address space.
+bool address_space_limits_work();
