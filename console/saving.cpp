@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "store/archive.h"
+
 namespace {
 
 bool failed_save(Pantry& p) {
@@ -19,7 +21,7 @@ bool ends_with(const std::string& name, const char* end) {
 
 // The files the program writes in the current directory.
 bool written_here(const std::string& name) {
-    return name == kDataFile || name == kBackupFile || name == "grocdat3.removed.csv" ||
+    return name == kDataFile || name == kBackupFile || name == kArchiveFile ||
            ends_with(name, ".rem") || ends_with(name, ".dat") || ends_with(name, ".itm") ||
            ends_with(name, ".shp");
 }
