@@ -36,11 +36,15 @@ int slots_used = 0;
 struct sigaction previous[kSignals];
 bool caught[kSignals];
 
-extern "C" void remove_temporaries_and_die(int sig) {
-    int saved_errno = errno;
+void remove_all() {
     for (Slot& s : slots) {
         if (s.used) ::unlink(s.path);
     }
+}
+
+extern "C" void remove_temporaries_and_die(int sig) {
+    int saved_errno = errno;
+    remove_all();
     for (int i = 0; i < kSignals; i++) {
         if (kKillingSignals[i] == sig) sigaction(sig, &previous[i], nullptr);
     }
@@ -281,6 +285,12 @@ void SafeFile::abandon() {
         temp_.clear();
     }
     errno = error;
+}
+
+void remove_temporaries_now() {
+    int saved_errno = errno;
+    remove_all();
+    errno = saved_errno;
 }
 
 bool write_file_safely(const std::string& target, std::string_view bytes, Links links,

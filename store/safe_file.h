@@ -92,6 +92,10 @@ private:
     gid_t gid_ = 0;
 };
 
+// Removes every temporary file that exists now. Safe to call from a signal
+// handler that is about to end the program.
+void remove_temporaries_now();
+
 // Writes `bytes` to `target` as a SafeFile. False, with errno set and the
 // target untouched, when any step fails.
 bool write_file_safely(const std::string& target, std::string_view bytes, Links links,
