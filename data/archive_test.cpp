@@ -50,7 +50,9 @@ TEST(ReadArchive, EveryFieldBackAndTheRowCutShortLeftOut) {
     cut = cut.substr(0, cut.find('\n') + 2);
     problems.clear();
     a = read_archive(whole + cut, problems);
-    EXPECT_EQ(problems, std::vector<std::string>{"6: quoted field not closed"});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind("6:6: the quote that opens this field is never closed: ", 0), 0u)
+        << problems[0];
     EXPECT_EQ(a.cut_short, 0u);
 }
 
@@ -77,10 +79,11 @@ TEST(ReadArchive, FieldsThatDoNotFitTheRecordAreNamed) {
         {head + "d,milk,0.1,S,20250101,E,7,c,4,B,\r\n", "2:11: price_paid is not a number"},
         {head + "d,milk\r\n", "2: the row has 2 fields, not 11"},
         {"name,unit_cost\r\n", "1: the header is not " + archive_header()},
-        {head + "d,mi\"lk,0.1,S,20250101,E,7,c,4,B,3.2\r\n", "2: "},
+        {head + "d,mi\"lk,0.1,S,20250101,E,7,c,4,B,3.2\r\n",
+         "2:2: a quote inside a field that does not begin with one: \"mi\\\"lk\""},
         // A quote left open swallows the rows after it: damage, not a row cut short.
         {head + "d,\"milk,0.1,S,20250101,E,7,c,4,B,3.2\r\nd," + good + "\r\n",
-         "2: quoted field not closed"},
+         "2:2: the quote that opens this field is never closed: "},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/text.h"
 #include "store/record.h"
 #include "store/record_csv.h"
 
@@ -24,20 +25,34 @@ constexpr TextField kTextFields[] = {
     {kColDate, kOffDate, kDateSize},         {kColCity, kOffCity, kTextSize},
     {kColComments, kOffComments, kTextSize}, {kColBrand, kOffBrand, kTextSize}};
 
-// The text in quotes, with bytes that would upset a terminal written as \xNN.
-std::string shown(const char* text) {
-    std::string s = "\"";
-    for (const char* p = text; *p != 0; p++) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            s += hex;
-        } else {
-            s += static_cast<char>(c);
-        }
+// The text of a text column of the record.
+const char* text_of(const groceryItem& item, Column c) {
+    switch (c) {
+        case kColName: return item.item_Name;
+        case kColStore: return item.item_storeName;
+        case kColDate: return item.item_DatePurchased;
+        case kColCity: return item.item_City;
+        case kColComments: return item.item_Comments;
+        default: return item.item_Brand;
     }
-    return s + "\"";
+}
+
+// Adds to `faults` a text that is not valid UTF-8: the file then cannot be
+// exported for tools that read UTF-8, and the text cannot be typed.
+void check_utf8(Column c, const char* text, std::size_t width, std::vector<std::string>& faults) {
+    std::string_view t = text;
+    if (valid_utf8(t)) return;
+    std::string fault = std::string(kColumnNames[c]) + " " + shown(t) + " is not valid UTF-8";
+    std::size_t lead = t.size();
+    while (lead > 0 && t.size() - lead < 3 &&
+           (static_cast<unsigned char>(t[lead - 1]) & 0xC0) == 0x80) {
+        lead--;
+    }
+    if (t.size() == width - 1 && lead > 0 && static_cast<unsigned char>(t[lead - 1]) >= 0xC0 &&
+        valid_utf8(t.substr(0, lead - 1))) {
+        fault += ": it ends inside a character, as an answer cut at the field's width does";
+    }
+    faults.push_back(fault);
 }
 
 // Adds to `faults` what is wrong with the purchase date, or nothing.
@@ -71,6 +86,7 @@ bool check_data(std::string_view bytes, std::ostream& out) {
     std::size_t rest = bytes.size() % kRecordSize;
     bool clean = true;
     std::vector<std::string> faults;
+    std::string first, last;  // the least and the greatest name: the list's ends
     for (std::size_t r = 0; r < count; r++) {
         const unsigned char* record =
             reinterpret_cast<const unsigned char*>(bytes.data()) + r * kRecordSize;
@@ -83,11 +99,24 @@ bool check_data(std::string_view bytes, std::ostream& out) {
         }
         groceryItem item = {};
         decode_record(record, item);
+        for (const TextField& f : kTextFields) {
+            check_utf8(f.column, text_of(item, f.column), f.size, faults);
+        }
         check_date(item.item_DatePurchased, faults);
         check_price(kColUnitCost, item.item_UnitCost, faults);
         check_price(kColPricePaid, item.item_actualprice_paid, faults);
         for (const std::string& fault : faults) out << "record " << r + 1 << ": " << fault << "\n";
         if (!faults.empty()) clean = false;
+        if (std::strcmp(item.item_Name, "0") == 0) {
+            out << "record " << r + 1
+                << ": warning: name \"0\" is what a spreadsheet makes of \"000000\"\n";
+        }
+        if (r == 0 || std::strcmp(item.item_Name, first.c_str()) < 0) first = item.item_Name;
+        if (r == 0 || std::strcmp(item.item_Name, last.c_str()) > 0) last = item.item_Name;
+    }
+    for (const std::string& w : sentinel_warnings(count > 0 ? first.c_str() : nullptr,
+                                                  count > 0 ? last.c_str() : nullptr)) {
+        out << w << "\n";
     }
     if (rest != 0) {
         out << "partial record of " << rest << " bytes after record " << count
@@ -96,4 +125,22 @@ bool check_data(std::string_view bytes, std::ostream& out) {
     }
     out << count << (count == 1 ? " record\n" : " records\n");
     return clean;
+}
+
+std::vector<std::string> sentinel_warnings(const char* first, const char* last) {
+    std::vector<std::string> warnings;
+    if (first == nullptr || std::strcmp(first, "000000") != 0) {
+        warnings.push_back(
+            "warning: no record \"000000\" comes first, so the shopping list looks at the first "
+            "record" +
+            (first != nullptr ? " (" + shown(first) + ")" : std::string()) +
+            " for the first wanted item only");
+    }
+    if (last == nullptr || std::strcmp(last, "zzzzzz") != 0) {
+        warnings.push_back(
+            "warning: no record \"zzzzzz\" comes last, so the expiry sweep never examines the "
+            "last record" +
+            (last != nullptr ? " (" + shown(last) + "), which never expires" : std::string()));
+    }
+    return warnings;
 }

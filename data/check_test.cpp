@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::vector<Item> kItems = {{"milk"}, {"bread"}, {"eggs"}};
+const std::vector<Item> kItems = {{"000000"}, {"milk"}, {"zzzzzz"}};
 
 std::string checked(const std::string& bytes, bool& clean) {
     std::ostringstream out;
@@ -28,14 +28,45 @@ void put_float(std::string& bytes, std::size_t at, float f) {
 
 TEST(CheckData, CleanFilesGiveOnlyTheCount) {
     bool clean = false;
-    EXPECT_EQ(checked("", clean), "0 records\n");
-    EXPECT_TRUE(clean);
-    EXPECT_EQ(checked(file_bytes({{"milk"}}), clean), "1 record\n");
+    EXPECT_EQ(checked(file_bytes({{"000000"}, {"zzzzzz"}}), clean), "2 records\n");
     EXPECT_TRUE(clean);
     // A record that can be typed at every extreme is clean.
     Item odd{"000000", "S", "20241231", "E", -32768, 0.0f, 0.0f, std::string(29, 'c'), "B", 32767};
-    EXPECT_EQ(checked(file_bytes({odd, {"milk"}}), clean), "2 records\n");
+    Item wide{"rice", "\xe8\xb6\x85\xe5\xb8\x82"};
+    EXPECT_EQ(checked(file_bytes({{"zzzzzz"}, wide, odd, {"milk"}}), clean), "4 records\n");
     EXPECT_TRUE(clean);
+}
+
+TEST(CheckData, WarnsWhenTheListWouldNotBeginWith000000AndEndWithZzzzzz) {
+    struct Case {
+        std::vector<Item> items;
+        const char* report;
+    } cases[] = {
+        {{},
+         "warning: no record \"000000\" comes first, so the shopping list looks at the first "
+         "record for the first wanted item only\n"
+         "warning: no record \"zzzzzz\" comes last, so the expiry sweep never examines the last "
+         "record\n0 records\n"},
+        {{{"milk"}, {"bread"}, {"zzzzzz"}},
+         "warning: no record \"000000\" comes first, so the shopping list looks at the first "
+         "record (\"bread\") for the first wanted item only\n3 records\n"},
+        // "-1" sorts before "000000", a name in capitals or beyond ASCII after "zzzzzz".
+        {{{"000000"}, {"-1"}, {"zzzzzz"}, {"\xc3\x84pfel"}},
+         "warning: no record \"000000\" comes first, so the shopping list looks at the first "
+         "record (\"-1\") for the first wanted item only\n"
+         "warning: no record \"zzzzzz\" comes last, so the expiry sweep never examines the last "
+         "record (\"\xc3\x84pfel\"), which never expires\n4 records\n"},
+        // What a spreadsheet makes of "000000".
+        {{{"0"}, {"milk"}, {"zzzzzz"}},
+         "record 1: warning: name \"0\" is what a spreadsheet makes of \"000000\"\n"
+         "warning: no record \"000000\" comes first, so the shopping list looks at the first "
+         "record (\"0\") for the first wanted item only\n3 records\n"},
+    };
+    for (const Case& c : cases) {
+        bool clean = false;
+        EXPECT_EQ(checked(file_bytes(c.items), clean), c.report);
+        EXPECT_TRUE(clean) << "warnings are no faults";
+    }
 }
 
 TEST(CheckData, EachDamageIsNamedWithItsRecord) {
@@ -46,7 +77,19 @@ TEST(CheckData, EachDamageIsNamedWithItsRecord) {
         const char* report;
     } cases[] = {
         {"cut", [](std::string& b, std::size_t) { b.resize(b.size() - 79); },
+         "warning: no record \"zzzzzz\" comes last, so the expiry sweep never examines the last "
+         "record (\"milk\"), which never expires\n"
          "partial record of 100 bytes after record 2, which the program ignores\n2 records\n"},
+        {"Windows-1252 text",
+         [](std::string& b, std::size_t r) { std::memcpy(&b[r + kOffCity], "Caf\xe9\0", 5); },
+         "record 2: city \"Caf\\xe9\" is not valid UTF-8\n3 records\n"},
+        {"a cut character",  // 二 cut after two of its three bytes
+         [](std::string& b, std::size_t r) {
+             std::memset(&b[r + kOffStore], 'a', 27);
+             std::memcpy(&b[r + kOffStore + 27], "\xe4\xba\0", 3);
+         },
+         "record 2: store \"aaaaaaaaaaaaaaaaaaaaaaaaaaa\\xe4\\xba\" is not valid UTF-8: it ends "
+         "inside a character, as an answer cut at the field's width does\n3 records\n"},
         {"name without NUL",
          [](std::string& b, std::size_t r) { std::memset(&b[r + kOffName], 'x', kTextSize); },
          "record 2: name has no NUL within its 30 bytes\n3 records\n"},

@@ -1,75 +1,106 @@
-// libcsv in strict mode, fed one byte at a time so that the line on which a
-// row begins is known when the row is handed on.
+// A small RFC 4180 reader. It stops at the first quote out of place, since
+// the fields after it can no longer be told apart; it says where and shows
+// the field as it stands.
 #include "data/csv_read.h"
 
-#include <csv.h>
+#include "data/text.h"
 
 namespace {
 
-struct Reader {
-    const std::function<void(const CsvRow&)>* on_row;
-    CsvRow row;
-    bool in_row = false;
-};
-
-void end_field(void* data, std::size_t size, void* reader) {
-    static_cast<Reader*>(reader)->row.fields.emplace_back(static_cast<const char*>(data), size);
+// At most `limit` bytes of `text`, cut at a character's start, with "..."
+// when cut.
+std::string excerpt(std::string_view text, std::size_t limit = 40) {
+    if (text.size() <= limit) return shown(text);
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut--;
+    return shown(text.substr(0, cut)) + "...";
 }
 
-void end_row(int, void* reader) {
-    Reader* r = static_cast<Reader*>(reader);
-    (*r->on_row)(r->row);
-    r->row.fields.clear();
-    r->in_row = false;
+bool line_end(char c) {
+    return c == '\n' || c == '\r';
 }
-
-// No byte counts as a blank to be trimmed: a field holds exactly what was written.
-int no_space(unsigned char) {
-    return 0;
-}
-
-// The parser, freed on every path.
-struct Parser {
-    csv_parser p;
-    bool ok;
-    Parser() { ok = csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) == 0; }
-    ~Parser() {
-        if (ok) csv_free(&p);
-    }
-};
 
 }  // namespace
 
 bool read_csv(std::string_view text, const std::function<void(const CsvRow&)>& on_row,
               std::string& error) {
-    Parser parser;
-    if (!parser.ok) {
-        error = "1: out of memory";
-        return false;
-    }
-    csv_set_space_func(&parser.p, no_space);
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-
-    Reader reader;
-    reader.on_row = &on_row;
+    std::size_t at = 0, n = text.size();
     long line = 1;
-    char before = 0;
-    for (char c : text) {
-        bool line_end = c == '\n' || c == '\r';
-        if (!reader.in_row && !line_end) {
-            reader.row.line = line;
-            reader.in_row = true;
-        }
-        if (csv_parse(&parser.p, &c, 1, end_field, end_row, &reader) != 1) {
-            error = std::to_string(line) + ": " + csv_strerror(csv_error(&parser.p));
-            return false;
-        }
-        if (c == '\r' || (c == '\n' && before != '\r')) line++;
-        before = c;
-    }
-    if (csv_fini(&parser.p, end_field, end_row, &reader) != 0) {
-        error = std::to_string(reader.row.line) + ": quoted field not closed";
+    // Steps over the line end at `at`, counting it.
+    auto next_line = [&] {
+        if (text[at] == '\r' && at + 1 < n && text[at + 1] == '\n') at++;
+        at++;
+        line++;
+    };
+    auto fail = [&](long where, std::size_t field, const std::string& why) {
+        error = std::to_string(where) + ":" + std::to_string(field) + ": " + why;
         return false;
+    };
+    CsvRow row;
+    while (at < n) {
+        if (line_end(text[at])) {  // a blank line
+            next_line();
+            continue;
+        }
+        row.line = line;
+        row.fields.clear();
+        for (;;) {  // one field each turn
+            std::size_t number = row.fields.size() + 1;
+            std::string field;
+            if (at < n && text[at] == '"') {
+                long opened = line;
+                std::size_t start = at++;
+                for (;;) {
+                    if (at == n) {
+                        return fail(opened, number,
+                                    "the quote that opens this field is never closed: " +
+                                        excerpt(text.substr(start)));
+                    }
+                    char c = text[at];
+                    if (c == '"' && at + 1 < n && text[at + 1] == '"') {
+                        field += '"';
+                        at += 2;
+                    } else if (c == '"') {
+                        at++;
+                        break;
+                    } else if (line_end(c)) {
+                        std::size_t from = at;
+                        next_line();
+                        field.append(text.substr(from, at - from));
+                    } else {
+                        field += c;
+                        at++;
+                    }
+                }
+                if (at < n && text[at] != ',' && !line_end(text[at])) {
+                    std::size_t end = text.find_first_of(",\r\n", at);
+                    return fail(line, number,
+                                "text after the closing quote of a field: " +
+                                    excerpt(text.substr(start, end - start)) +
+                                    " - a quoted field ends at its closing quote");
+                }
+            } else {
+                std::size_t end = std::min(text.find_first_of(",\r\n", at), n);
+                std::string_view raw = text.substr(at, end - at);
+                if (raw.find('"') != std::string_view::npos) {
+                    return fail(
+                        line, number,
+                        "a quote inside a field that does not begin with one: " + excerpt(raw) +
+                            " - quote the whole field and double the quotes inside it");
+                }
+                field.assign(raw);
+                at = end;
+            }
+            row.fields.push_back(std::move(field));
+            if (at < n && text[at] == ',') {
+                at++;
+                continue;
+            }
+            break;
+        }
+        on_row(row);
+        if (at < n) next_line();
     }
     return true;
 }

@@ -1,5 +1,4 @@
-// Reading CSV text row by row (RFC 4180, through libcsv), with the line each
-// row begins on.
+// Reading CSV text row by row (RFC 4180), with the line each row begins on.
 #pragma once
 
 #include <functional>
@@ -13,8 +12,9 @@ struct CsvRow {
 };
 
 // Calls `on_row` for every row of `text` in order; blank lines are no rows,
-// and a leading UTF-8 byte order mark is skipped. Blanks around fields are
-// kept. Returns false, with `error` set to "LINE: reason", when the text is
-// not well-formed CSV.
+// and a leading UTF-8 byte order mark is skipped. A line ends at LF, CRLF or
+// a lone CR. Blanks around fields are kept. Returns false, with `error` set
+// to "LINE:FIELD: reason" in plain words and the offending text shown, when a
+// quote is out of place; rows before it have been handed on.
 bool read_csv(std::string_view text, const std::function<void(const CsvRow&)>& on_row,
               std::string& error);

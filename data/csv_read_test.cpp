@@ -43,20 +43,35 @@ TEST(ReadCsv, RowsWithTheLineTheyBeginOn) {
     EXPECT_EQ(rows[2].fields, (std::vector<std::string>{"last", "\""}));
 }
 
-TEST(ReadCsv, MalformedTextIsRefusedWithItsLine) {
+TEST(ReadCsv, AQuoteOutOfPlaceIsNamedByLineAndField) {
     struct Case {
         const char* text;
         const char* error;
+        std::size_t rows;  // handed on before it
     } cases[] = {
-        {"a,b\nc,d\"e\n", "2: "},
-        {"a,b\n\"open,field\n", "2: quoted field not closed"},
+        {"a,b\nc,d\"e\n",
+         "2:2: a quote inside a field that does not begin with one: \"d\\\"e\" - quote the whole "
+         "field and double the quotes inside it",
+         1},
+        {"a,b\n\"open,field\n",
+         "2:1: the quote that opens this field is never closed: \"\\\"open,field\\x0a\"", 1},
+        {"\"name\";\"unit_cost\"\r\n",
+         "1:1: text after the closing quote of a field: \"\\\"name\\\";\\\"unit_cost\\\"\" - a "
+         "quoted field ends at its closing quote",
+         0},
+        {"a\r\"b\nc\"\rx,\"y\"z\x1b\n",
+         "4:2: text after the closing quote of a field: \"\\\"y\\\"z\\x1b\" - a quoted field ends "
+         "at its closing quote",
+         2},
     };
     for (const Case& c : cases) {
         std::string error;
+        std::size_t rows = 0;
         EXPECT_FALSE(read_csv(
-            c.text, [](const CsvRow&) {}, error))
+            c.text, [&](const CsvRow&) { rows++; }, error))
             << c.text;
-        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(rows, c.rows) << c.text;
     }
 }
 

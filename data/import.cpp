@@ -1,183 +1,342 @@
 // Each field is held to what choice 2 could have taken from the keyboard: a
-// text is one word (no white space, nothing empty) that fits its field, so
-// import refuses what would be cut; numbers are whole words that fit; dates
-// are "yyyymmdd" with a real month. A quit word cannot be an item name, since
-// typing it at the name prompt ends the entry.
+// text is one word (no white space, nothing empty) of valid UTF-8 that fits
+// its field, so import refuses what would be cut; numbers are whole words
+// that fit; dates are "yyyymmdd" with a real month. A quit word cannot be an
+// item name, since typing it at the name prompt ends the entry.
+//
+// What spreadsheets make of a file is named once for the whole file where
+// that is its cause (a semicolon or TAB header, UTF-16), and otherwise per
+// field, three of a kind at most, then counted.
 #include "data/import.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "data/csv_read.h"
+#include "data/text.h"
 #include "store/datafile.h"
 #include "store/list.h"
 #include "store/record_csv.h"
 
 namespace {
 
+constexpr std::size_t kShownOfAKind = 3;
+
 bool is_blank(char c) {
-    return std::strchr(" \t\n\r\v\f", c) != nullptr && c != 0;
+    return c != 0 && std::strchr(" \t\n\r\v\f", c) != nullptr;
 }
 
-// The reason the field cannot have been typed as one word, or "".
-std::string word_problem(const std::string& field) {
-    if (field.empty()) return "is empty";
-    if (field.find('\0') != std::string::npos) return "holds a NUL byte";
-    for (char c : field) {
-        if (is_blank(c)) return "holds white space, which cannot be typed into one answer";
+// What is wrong with a field; `kind` groups the problems that are counted
+// together past the first few, as "N more COLUMN fields KIND".
+struct Fault {
+    std::string kind;
+    std::string reason;  // follows the column name and the shown text
+};
+
+// The fault of a field that cannot have been typed as one word, or none.
+bool word_fault(const std::string& field, Fault& fault) {
+    if (field.empty()) {
+        fault = {"that are empty", "is empty"};
+    } else if (field.find('\0') != std::string::npos) {
+        fault = {"with a NUL byte", "holds a NUL byte"};
+    } else if (!valid_utf8(field)) {
+        fault = {"that are not UTF-8",
+                 "is not UTF-8 (Windows-1252 or another encoding?) - save the file as UTF-8"};
+    } else {
+        for (char c : field) {
+            if (is_blank(c)) {
+                fault = {"with white space",
+                         "holds white space, which cannot be typed into one answer"};
+                return true;
+            }
+        }
+        return false;
     }
-    return "";
+    return true;
 }
 
-std::string text_problem(const std::string& field, std::size_t width) {
-    std::string problem = word_problem(field);
-    if (problem.empty() && field.size() > width) {
-        problem = "is longer than " + std::to_string(width) + " characters";
-    }
-    return problem;
+bool text_fault(const std::string& field, std::size_t width, Fault& fault) {
+    if (word_fault(field, fault)) return true;
+    if (field.size() <= width) return false;
+    fault = {"longer than " + std::to_string(width) + " bytes",
+             "is " + std::to_string(field.size()) + " bytes, longer than " + std::to_string(width)};
+    return true;
 }
 
-std::string date_problem(const std::string& field) {
-    std::string problem = word_problem(field);
-    if (!problem.empty()) return problem;
+bool date_fault(const std::string& field, Fault& fault) {
+    if (word_fault(field, fault)) return true;
     if (field.size() != 8 || field.find_first_not_of("0123456789") != std::string::npos) {
-        return "is not eight digits yyyymmdd";
+        fault = {"that are not yyyymmdd", "is not eight digits yyyymmdd"};
+        return true;
     }
     int month = std::atoi(field.substr(4, 2).c_str());
-    if (month < 1 || month > 12) return "has month " + field.substr(4, 2) + ", not 01 to 12";
-    return "";
+    if (month >= 1 && month <= 12) return false;
+    fault = {"with a month outside 01 to 12", "has month " + field.substr(4, 2) + ", not 01 to 12"};
+    return true;
 }
 
-std::string int16_problem(const std::string& field, int16_t& value) {
-    std::string problem = word_problem(field);
-    if (!problem.empty()) return problem;
+bool int16_fault(const std::string& field, int16_t& value, Fault& fault) {
+    if (word_fault(field, fault)) return true;
     std::size_t digits = field[0] == '+' || field[0] == '-' ? 1 : 0;
     if (digits == field.size() ||
         field.find_first_not_of("0123456789", digits) != std::string::npos) {
-        return "is not a whole number";
+        fault = {"that are not whole numbers", "is not a whole number"};
+        return true;
     }
     errno = 0;
     long n = std::strtol(field.c_str(), nullptr, 10);
-    if (errno == ERANGE || n < -32768 || n > 32767) return "does not fit -32768 to 32767";
+    if (errno == ERANGE || n < -32768 || n > 32767) {
+        fault = {"that do not fit -32768 to 32767", "does not fit -32768 to 32767"};
+        return true;
+    }
     value = static_cast<int16_t>(n);
-    return "";
+    return false;
 }
 
-std::string float_problem(const std::string& field, float& value) {
-    std::string problem = word_problem(field);
-    if (!problem.empty()) return problem;
+// A number written with a decimal comma, as "0,18" or "1.234,56".
+bool decimal_comma(const std::string& field) {
+    std::size_t start = field[0] == '+' || field[0] == '-' ? 1 : 0;
+    std::size_t comma = field.find(',');
+    return comma != std::string::npos && field.find(',', comma + 1) == std::string::npos &&
+           comma + 1 < field.size() &&
+           field.find_first_not_of("0123456789.,", start) == std::string::npos;
+}
+
+bool float_fault(const std::string& field, float& value, Fault& fault) {
+    if (word_fault(field, fault)) return true;
     char* end = nullptr;
     value = std::strtof(field.c_str(), &end);
-    if (end != field.c_str() + field.size()) return "is not a number";
-    if (!std::isfinite(value)) return "is not a finite single-precision number";
-    return "";
+    if (decimal_comma(field)) {
+        fault = {"with a decimal comma", "has a decimal comma - use '.'"};
+    } else if (end != field.c_str() + field.size()) {
+        fault = {"that are not numbers", "is not a number"};
+    } else if (!std::isfinite(value)) {
+        fault = {"that are not finite", "is not a finite single-precision number"};
+    } else {
+        return false;
+    }
+    return true;
 }
 
-// The reason the field cannot go into column `c` of `item`, or "" after
-// storing it there.
-std::string take_field(Column c, const std::string& field, groceryItem& item) {
-    std::string problem;
+// Stores the field in column `c` of `item`; false, with `fault` set, when it
+// cannot go there.
+bool take_field(Column c, const std::string& field, groceryItem& item, Fault& fault) {
+    constexpr std::size_t kText = kTextSize - 1;
     switch (c) {
         case kColName:
-            problem = text_problem(field, kTextSize - 1);
-            if (problem.empty() && is_quit_word(field)) {
-                problem = "is a quit word, which ends the entry instead";
+            if (text_fault(field, kText, fault)) return false;
+            if (is_quit_word(field)) {
+                fault = {"with a quit word", "is a quit word, which ends the entry instead"};
+                return false;
             }
             set_text(item.item_Name, field);
-            break;
+            return true;
         case kColStore:
-            problem = text_problem(field, kTextSize - 1);
             set_text(item.item_storeName, field);
-            break;
-        case kColCity:
-            problem = text_problem(field, kTextSize - 1);
-            set_text(item.item_City, field);
-            break;
+            return !text_fault(field, kText, fault);
+        case kColCity: set_text(item.item_City, field); return !text_fault(field, kText, fault);
         case kColComments:
-            problem = text_problem(field, kTextSize - 1);
             set_text(item.item_Comments, field);
-            break;
-        case kColBrand:
-            problem = text_problem(field, kTextSize - 1);
-            set_text(item.item_Brand, field);
-            break;
-        case kColDate:
-            problem = date_problem(field);
-            set_text(item.item_DatePurchased, field);
-            break;
-        case kColUnitCost: problem = float_problem(field, item.item_UnitCost); break;
-        case kColPricePaid: problem = float_problem(field, item.item_actualprice_paid); break;
-        case kColExpiration: problem = int16_problem(field, item.item_days_until_expiration); break;
-        case kColQuality: problem = int16_problem(field, item.item_quality_rating); break;
+            return !text_fault(field, kText, fault);
+        case kColBrand: set_text(item.item_Brand, field); return !text_fault(field, kText, fault);
+        case kColDate: set_text(item.item_DatePurchased, field); return !date_fault(field, fault);
+        case kColUnitCost: return !float_fault(field, item.item_UnitCost, fault);
+        case kColPricePaid: return !float_fault(field, item.item_actualprice_paid, fault);
+        case kColExpiration: return !int16_fault(field, item.item_days_until_expiration, fault);
+        case kColQuality: return !int16_fault(field, item.item_quality_rating, fault);
         case kColumnCount: break;
     }
-    return problem;
+    return true;
 }
 
 std::string at(long line, std::size_t column) {
     return std::to_string(line) + ":" + std::to_string(column) + ": ";
 }
 
-// The columns of the header row, or an empty vector after adding its problems.
-std::vector<Column> header_columns(const CsvRow& header, std::vector<std::string>& errors) {
+// The messages of an import, with the problems of each kind past the first
+// few only counted.
+class Report {
+public:
+    explicit Report(CsvImport& result) : result_(result) {}
+
+    void problem(const std::string& message) {
+        result_.problems++;
+        result_.messages.push_back(message);
+    }
+
+    // A problem counted with its kind: "N more SUBJECT KIND".
+    void counted(long line, const std::string& subject, const std::string& kind,
+                 const std::string& message) {
+        result_.problems++;
+        Tally& t = tallies_[subject + " " + kind];
+        if (t.shown < kShownOfAKind) {
+            t.shown++;
+            result_.messages.push_back(message);
+            return;
+        }
+        if (t.more == 0) t.first_line = line;
+        t.more++;
+        t.last_line = line;
+    }
+
+    void warning(const std::string& message) { result_.messages.push_back(message); }
+
+    // The counts of what was not shown.
+    void finish() {
+        for (const auto& [what, t] : tallies_) {
+            if (t.more == 0) continue;
+            std::string lines = t.first_line == t.last_line
+                                    ? "line " + std::to_string(t.first_line)
+                                    : "lines " + std::to_string(t.first_line) + " to " +
+                                          std::to_string(t.last_line);
+            result_.messages.push_back("and " + std::to_string(t.more) + " more " + what + ", " +
+                                       lines);
+        }
+    }
+
+private:
+    struct Tally {
+        std::size_t shown = 0, more = 0;
+        long first_line = 0, last_line = 0;
+    };
+    CsvImport& result_;
+    std::map<std::string, Tally> tallies_;
+};
+
+// The columns of the header row, or an empty vector after reporting its problems.
+std::vector<Column> header_columns(const CsvRow& header, Report& report) {
     std::vector<Column> columns;
     bool seen[kColumnCount] = {};
-    std::size_t before = errors.size();
+    bool bad = false;
     for (std::size_t k = 0; k < header.fields.size(); k++) {
-        Column c = column_named(header.fields[k]);
+        const std::string& name = header.fields[k];
+        Column c = column_named(name);
         if (c == kColumnCount) {
-            errors.push_back(at(header.line, k + 1) + "unknown column \"" + header.fields[k] +
-                             "\"");
+            bad = true;
+            std::string where = at(header.line, k + 1);
+            if (k == 0 && (name.empty() || name == "Unnamed: 0")) {
+                report.problem(where +
+                               "the first column has no name: it is a row number that a "
+                               "spreadsheet or pandas added - leave it out (pandas: "
+                               "to_csv(index=False))");
+            } else if (name.empty()) {
+                report.problem(where + "a column without a name");
+            } else {
+                report.problem(where + "unknown column " + shown(name));
+            }
         } else if (seen[c]) {
-            errors.push_back(at(header.line, k + 1) + "column " + kColumnNames[c] + " named twice");
+            bad = true;
+            report.problem(at(header.line, k + 1) + "column " + kColumnNames[c] + " named twice");
         }
         if (c != kColumnCount) seen[c] = true;
         columns.push_back(c);
     }
     for (int c = 0; c < kColumnCount; c++) {
         if (!seen[c]) {
-            errors.push_back(std::to_string(header.line) + ": no column " + kColumnNames[c]);
+            bad = true;
+            report.problem(std::to_string(header.line) + ": no column " + kColumnNames[c]);
         }
     }
-    if (errors.size() != before) columns.clear();
+    if (bad) columns.clear();
     return columns;
+}
+
+bool all_empty(const CsvRow& row) {
+    for (const std::string& f : row.fields) {
+        if (!f.empty()) return false;
+    }
+    return true;
+}
+
+// The problem of the whole file, before it is read as CSV: another encoding
+// than UTF-8, or a header that is separated by something else than commas.
+std::string file_problem(std::string_view text) {
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+        return "1: the file is UTF-16 (it begins with a UTF-16 byte order mark), not UTF-8 - "
+               "save it as CSV in UTF-8";
+    }
+    std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) {
+        long line = 1;
+        for (std::size_t k = 0; k < nul; k++) line += text[k] == '\n';
+        return std::to_string(line) +
+               ": the file holds NUL bytes, as UTF-16 and other encodings than UTF-8 do - save "
+               "it as CSV in UTF-8";
+    }
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::string_view header = text.substr(0, text.find_first_of("\r\n"));
+    std::size_t commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    for (char c : header) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        commas += c == ',';
+        semicolons += c == ';';
+        tabs += c == '\t';
+    }
+    if (semicolons > commas && semicolons >= tabs) {
+        return "1: the header looks separated by ';' - the file must use commas";
+    }
+    if (tabs > commas) return "1: the header looks separated by TAB - the file must use commas";
+    return "";
 }
 
 }  // namespace
 
-std::vector<groceryItem> records_from_csv(std::string_view text, std::vector<std::string>& errors) {
-    std::vector<groceryItem> records;
+CsvImport records_from_csv(std::string_view text) {
+    CsvImport result;
+    Report report(result);
+    std::string whole = file_problem(text);
+    if (!whole.empty()) {
+        report.problem(whole);
+        return result;
+    }
     std::vector<Column> columns;
     bool have_header = false;
     auto on_row = [&](const CsvRow& row) {
         if (!have_header) {
             have_header = true;
-            columns = header_columns(row, errors);
+            columns = header_columns(row, report);
             return;
         }
         if (columns.empty()) return;  // the header is wrong: rows cannot be read
+        if (all_empty(row)) {
+            result.empty_rows++;
+            return;
+        }
         std::size_t n = row.fields.size();
         if (n != columns.size()) {
-            errors.push_back(at(row.line, std::min(n, columns.size()) + 1) + "the row has " +
-                             std::to_string(n) + " fields, the header " +
-                             std::to_string(columns.size()));
+            report.counted(row.line, "rows", "with " + std::to_string(n) + " fields",
+                           at(row.line, std::min(n, columns.size()) + 1) + "the row has " +
+                               std::to_string(n) + " fields, the header " +
+                               std::to_string(columns.size()));
         }
         groceryItem item = {};
         for (std::size_t k = 0; k < n && k < columns.size(); k++) {
-            std::string problem = take_field(columns[k], row.fields[k], item);
-            if (!problem.empty()) {
-                errors.push_back(at(row.line, k + 1) + kColumnNames[columns[k]] + " " + problem);
+            Fault fault;
+            const char* column = kColumnNames[columns[k]];
+            const std::string& field = row.fields[k];
+            if (!take_field(columns[k], field, item, fault)) {
+                std::string what = field.empty() ? "" : shown(field) + " ";
+                report.counted(row.line, std::string(column) + " fields", fault.kind,
+                               at(row.line, k + 1) + column + " " + what + fault.reason);
+            } else if (columns[k] == kColName && field == "0") {
+                report.warning(at(row.line, k + 1) +
+                               "warning: name \"0\" is what a spreadsheet makes of \"000000\" - "
+                               "format the column as text");
             }
         }
-        if (errors.empty()) records.push_back(item);
+        if (result.problems == 0) result.records.push_back(item);
     };
     std::string error;
-    if (!read_csv(text, on_row, error)) errors.push_back(error);
-    if (!have_header && errors.empty()) errors.push_back("1: no header row");
-    if (!errors.empty()) records.clear();
-    return records;
+    if (!read_csv(text, on_row, error)) report.problem(error);
+    if (!have_header && result.problems == 0) report.problem("1: no header row");
+    report.finish();
+    if (result.problems != 0) result.records.clear();
+    return result;
 }
 
 bool add_as_typed(const std::vector<groceryItem>& rows, groceryItem*& start, groceryItem*& last) {

@@ -15,24 +15,24 @@ const std::string kHeader =
     "brand,price_paid\n";
 const std::string kGoodRow = "milk,0.1,StoreA,20250102,East,7,per-oz,4,Acme,3.2\n";
 
+// The messages of an import of `csv`, which must give no records when it
+// finds a problem.
 std::vector<std::string> problems_of(const std::string& csv) {
-    std::vector<std::string> errors;
-    std::vector<groceryItem> rows = records_from_csv(csv, errors);
-    if (!errors.empty()) {
-        EXPECT_TRUE(rows.empty()) << csv;
+    CsvImport result = records_from_csv(csv);
+    if (result.problems != 0) {
+        EXPECT_TRUE(result.records.empty()) << csv;
     }
-    return errors;
+    return result.messages;
 }
 
 TEST(RecordsFromCsv, ColumnsAreTakenByNameInAnyOrder) {
-    std::vector<std::string> errors;
-    std::vector<groceryItem> rows = records_from_csv(
+    CsvImport result = records_from_csv(
         "price_paid,brand,quality_rating,comments,days_until_expiration,city,date_purchased,"
         "store,unit_cost,name\r\n"
         "3.2,\"Ac,me\",-5,\"1\"\"x\",-32768,East,20251231,StoreA,1e-3,milk\r\n"
-        "0,B,32767,c,+12,W,20240101,S,-2.5,QuIt\r\n",
-        errors);
-    ASSERT_TRUE(errors.empty()) << errors[0];
+        "0,B,32767,c,+12,W,20240101,S,-2.5,QuIt\r\n");
+    ASSERT_EQ(result.problems, 0u) << result.messages[0];
+    const std::vector<groceryItem>& rows = result.records;
     ASSERT_EQ(rows.size(), 2u);
     groceryItem want =
         make_item({"milk", "StoreA", "20251231", "East", -32768, 1e-3f, 3.2f, "1\"x", "Ac,me", -5});
@@ -60,33 +60,52 @@ TEST(RecordsFromCsv, EachBadFieldIsNamedByLineAndColumn) {
         std::string problem;  // for the row on line 2
     } cases[] = {
         {n29 + ",0.1,S,20250102,E,7,c,4,B,1", ""},
-        {n30 + ",0.1,S,20250102,E,7,c,4,B,1", "2:1: name is longer than 29 characters"},
-        {"milk,0.1,S,20250102,E,7,c,4," + n30 + ",1", "2:9: brand is longer than 29 characters"},
+        {n30 + ",0.1,S,20250102,E,7,c,4,B,1",
+         "2:1: name \"" + n30 + "\" is 30 bytes, longer than 29"},
+        {"milk,0.1,S,20250102,E,7,c,4," + n30 + ",1",
+         "2:9: brand \"" + n30 + "\" is 30 bytes, longer than 29"},
         {"olive oil,0.1,S,20250102,E,7,c,4,B,1",
-         "2:1: name holds white space, which cannot be typed into one answer"},
+         "2:1: name \"olive oil\" holds white space, which cannot be typed into one answer"},
         {"milk,0.1,S,20250102,E,7,c\tx,4,B,1",
-         "2:7: comments holds white space, which cannot be typed into one answer"},
+         "2:7: comments \"c\\x09x\" holds white space, which cannot be typed into one answer"},
         {"milk,0.1,,20250102,E,7,c,4,B,1", "2:3: store is empty"},
         {"quit,0.1,S,20250102,E,7,c,4,B,1",
-         "2:1: name is a quit word, which ends the entry instead"},
+         "2:1: name \"quit\" is a quit word, which ends the entry instead"},
         {"QUIT,0.1,S,20250102,E,7,c,4,B,1",
-         "2:1: name is a quit word, which ends the entry instead"},
-        {"milk,0.1,S,2025012,E,7,c,4,B,1", "2:4: date_purchased is not eight digits yyyymmdd"},
-        {"milk,0.1,S,2025-1-2,E,7,c,4,B,1", "2:4: date_purchased is not eight digits yyyymmdd"},
-        {"milk,0.1,S,20251301,E,7,c,4,B,1", "2:4: date_purchased has month 13, not 01 to 12"},
-        {"milk,0.1,S,20250001,E,7,c,4,B,1", "2:4: date_purchased has month 00, not 01 to 12"},
+         "2:1: name \"QUIT\" is a quit word, which ends the entry instead"},
+        {"milk,0.1,S,2025012,E,7,c,4,B,1",
+         "2:4: date_purchased \"2025012\" is not eight digits yyyymmdd"},
+        {"milk,0.1,S,2025-1-2,E,7,c,4,B,1",
+         "2:4: date_purchased \"2025-1-2\" is not eight digits yyyymmdd"},
+        {"milk,0.1,S,20251301,E,7,c,4,B,1",
+         "2:4: date_purchased \"20251301\" has month 13, not 01 to 12"},
+        {"milk,0.1,S,20250001,E,7,c,4,B,1",
+         "2:4: date_purchased \"20250001\" has month 00, not 01 to 12"},
         {"milk,0.1,S,20250102,E,32768,c,4,B,1",
-         "2:6: days_until_expiration does not fit -32768 to 32767"},
+         "2:6: days_until_expiration \"32768\" does not fit -32768 to 32767"},
         {"milk,0.1,S,20250102,E,7,c,-32769,B,1",
-         "2:8: quality_rating does not fit -32768 to 32767"},
-        {"milk,0.1,S,20250102,E,7,c,4.0,B,1", "2:8: quality_rating is not a whole number"},
-        {"milk,0.1,S,20250102,E,-,c,4,B,1", "2:6: days_until_expiration is not a whole number"},
-        {"milk,abc,S,20250102,E,7,c,4,B,1", "2:2: unit_cost is not a number"},
-        {"milk,1.5$,S,20250102,E,7,c,4,B,1", "2:2: unit_cost is not a number"},
+         "2:8: quality_rating \"-32769\" does not fit -32768 to 32767"},
+        {"milk,0.1,S,20250102,E,7,c,4.0,B,1", "2:8: quality_rating \"4.0\" is not a whole number"},
+        {"milk,0.1,S,20250102,E,-,c,4,B,1",
+         "2:6: days_until_expiration \"-\" is not a whole number"},
+        {"milk,abc,S,20250102,E,7,c,4,B,1", "2:2: unit_cost \"abc\" is not a number"},
+        {"milk,1.5$,S,20250102,E,7,c,4,B,1", "2:2: unit_cost \"1.5$\" is not a number"},
         {"milk,0.1,S,20250102,E,7,c,4,B,1e39",
-         "2:10: price_paid is not a finite single-precision number"},
+         "2:10: price_paid \"1e39\" is not a finite single-precision number"},
         {"milk,nan,S,20250102,E,7,c,4,B,1",
-         "2:2: unit_cost is not a finite single-precision number"},
+         "2:2: unit_cost \"nan\" is not a finite single-precision number"},
+        {"milk,\"0,18\",S,20250102,E,7,c,4,B,1",
+         "2:2: unit_cost \"0,18\" has a decimal comma - use '.'"},
+        {"milk,0.1,S,20250102,E,7,c,4,B,\"-1.234,5\"",
+         "2:10: price_paid \"-1.234,5\" has a decimal comma - use '.'"},
+        {"caf\xe9,0.1,S,20250102,E,7,c,4,B,1",
+         "2:1: name \"caf\\xe9\" is not UTF-8 (Windows-1252 or another encoding?) - save the file "
+         "as UTF-8"},
+        {"\xe5\xa4\xa7\xe7\xb1\xb3,0.1,\xe8\xb6\x85\xe5\xb8\x82,20250102,E,7,c,4,B,1", ""},
+        {"\xe5\xa4\xa7\xe7\xb1\xb3\xed\xa0\x80,0.1,S,20250102,E,7,c,4,B,1",  // a surrogate
+         "2:1: name \"\xe5\xa4\xa7\xe7\xb1\xb3\\xed\\xa0\\x80\" is not UTF-8 (Windows-1252 or "
+         "another "
+         "encoding?) - save the file as UTF-8"},
         {"milk,0.1,S,20250102,E,7,c,4,B", "2:10: the row has 9 fields, the header 10"},
         {"milk,0.1,S,20250102,E,7,c,4,B,1,x", "2:11: the row has 11 fields, the header 10"},
     };
@@ -105,9 +124,10 @@ TEST(RecordsFromCsv, EveryBadRowIsReportedWithTheLineItBeginsOn) {
                       "\n" +                                           // line 6, blank
                       "tea,0.1,S,20251399,E,7,c,4,B,1\n";              // line 7
     std::vector<std::string> want = {
-        "3:2: unit_cost is not a number",
-        "3:7: comments holds white space, which cannot be typed into one answer",
-        "7:4: date_purchased has month 13, not 01 to 12"};
+        "3:2: unit_cost \"x\" is not a number",
+        "3:7: comments \"two\\x0alines\" holds white space, which cannot be typed into one "
+        "answer",
+        "7:4: date_purchased \"20251399\" has month 13, not 01 to 12"};
     EXPECT_EQ(problems_of(csv), want);
 }
 
@@ -121,7 +141,48 @@ TEST(RecordsFromCsv, TheHeaderMustNameEachColumnOnce) {
                           kGoodRow),
               want);
     EXPECT_EQ(problems_of(kHeader + "a,\"b\n"),
-              std::vector<std::string>{"2: quoted field not closed"});
+              std::vector<std::string>{
+                  "2:2: the quote that opens this field is never closed: \"\\\"b\\x0a\""});
+    // A header with escape bytes and bytes that are not UTF-8 is shown escaped.
+    std::string odd = "\x1b[31mname\xff" + kHeader.substr(4);
+    EXPECT_EQ(problems_of(odd + kGoodRow),
+              (std::vector<std::string>{"1:1: unknown column \"\\x1b[31mname\\xff\"",
+                                        "1: no column name"}));
+}
+
+TEST(RecordsFromCsv, ProblemsOfAKindPastThreeAreCounted) {
+    // 200 rows with decimal commas in two columns, and one with a date typo.
+    std::string csv = kHeader;
+    for (int k = 0; k < 200; k++) {
+        csv += "milk,\"0," + std::to_string(10 + k) + "\",S," + (k == 7 ? "20251301" : "20250102") +
+               ",E,7,c,4,B,\"3,5\"\n";
+    }
+    std::vector<std::string> want = {
+        "2:2: unit_cost \"0,10\" has a decimal comma - use '.'",
+        "2:10: price_paid \"3,5\" has a decimal comma - use '.'",
+        "3:2: unit_cost \"0,11\" has a decimal comma - use '.'",
+        "3:10: price_paid \"3,5\" has a decimal comma - use '.'",
+        "4:2: unit_cost \"0,12\" has a decimal comma - use '.'",
+        "4:10: price_paid \"3,5\" has a decimal comma - use '.'",
+        "9:4: date_purchased \"20251301\" has month 13, not 01 to 12",
+        "and 197 more price_paid fields with a decimal comma, lines 5 to 201",
+        "and 197 more unit_cost fields with a decimal comma, lines 5 to 201"};
+    CsvImport result = records_from_csv(csv);
+    EXPECT_EQ(result.messages, want);
+    EXPECT_EQ(result.problems, 401u);
+    EXPECT_TRUE(result.records.empty());
+}
+
+TEST(RecordsFromCsv, RowsOfEmptyCellsAreSkippedAndANameZeroWarned) {
+    CsvImport result = records_from_csv(kHeader + ",,,,,,,,,\n" + kGoodRow + ",,,,,,,,,\r\n,,\n" +
+                                        "0,0.1,S,20250102,E,7,c,4,B,1\n");
+    EXPECT_EQ(result.problems, 0u);
+    EXPECT_EQ(result.empty_rows, 3u);
+    ASSERT_EQ(result.records.size(), 2u);
+    EXPECT_STREQ(result.records[1].item_Name, "0");
+    EXPECT_EQ(result.messages,
+              std::vector<std::string>{"6:1: warning: name \"0\" is what a spreadsheet makes of "
+                                       "\"000000\" - format the column as text"});
 }
 
 // The reference: each row linked in turn by the list's own insertion.

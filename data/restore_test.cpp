@@ -26,10 +26,11 @@ const Item kMilk = {"milk", "StoreA", "20250101", "East", 7, 0.1f, 3.2f, "per-oz
 const Item kMilkB = {"milk", "StoreB", "20250105", "East", 7, 0.12f, 3.84f, "per-oz", "Acme", 4};
 const Item kTea = {"tea", "S,1", "20250102", "East", 90, 0.5f, 10.0f, "per\"bag", "Leaf", 5};
 const Item kZzz = {"zzzzzz", "none", "20250101", "none", 32767, 0.0f, 0.0f, "end", "none", 0};
+const Item kZero = {"000000", "none", "20250101", "none", 32767, 0.0f, 0.0f, "end", "none", 0};
 
 TEST(Restore, PutsBackTheRunsRecordsOnceAndSavesBoth) {
     TempDir dir;
-    write_file("grocdat3", file_bytes({kZzz}));
+    write_file("grocdat3", file_bytes({kZero, kZzz}));
     write_file(
         "grocdat3.removed.csv",
         archive_text(
@@ -40,7 +41,7 @@ TEST(Restore, PutsBackTheRunsRecordsOnceAndSavesBoth) {
               "restored 3 records to grocdat3 and grocdat3.bak; skipped 0 that grocdat3 already "
               "holds\n");
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(loaded_records("grocdat3"), keys({kMilk, kTea, kTea, kZzz}));
+    EXPECT_EQ(loaded_records("grocdat3"), keys({kZero, kMilk, kTea, kTea, kZzz}));
     EXPECT_EQ(read_file("grocdat3.bak"), read_file("grocdat3"));
 
     // Again: every record is there already, and nothing is written.
@@ -136,20 +137,20 @@ TEST(ExportRemoved, TheArchivesWholeRows) {
 
 TEST(CheckArchive, RowsCountedAndEveryProblemNamed) {
     TempDir dir;
-    write_file("grocdat3", file_bytes({kZzz}));
+    write_file("grocdat3", file_bytes({kZero, kZzz}));
     ToolRun run = tool({"check"});
-    EXPECT_EQ(run.out, "1 record\n");  // no archive: nothing said of it
+    EXPECT_EQ(run.out, "2 records\n");  // no archive: nothing said of it
     write_file("grocdat3.removed.csv", archive_text({{"20251012", kMilk}, {"20251012", kTea}}));
     run = tool({"check"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "1 record\ngrocdat3.removed.csv: 2 rows\n");
+    EXPECT_EQ(run.out, "2 records\ngrocdat3.removed.csv: 2 rows\n");
     write_file("grocdat3.removed.csv",
                archive_text({{"20251012", kMilk}}) +
                    "123456789,milk,x,S,20250101,E,7,c,4,B,3.2\r\n20251013,mil");
     run = tool({"check"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
-              "1 record\n"
+              "2 records\n"
               "grocdat3.removed.csv:3:1: removed_on is longer than 8 bytes\n"
               "grocdat3.removed.csv:3:3: unit_cost is not a number\n"
               "grocdat3.removed.csv: a last row of 12 bytes without its line end, which is "

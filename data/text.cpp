@@ -42,7 +42,10 @@ std::string shown(std::string_view text) {
         unsigned long code = 0;
         std::size_t len = utf8_char(text, code);
         bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
-        if (len == 0 || control || code == '"' || code == '\\') {
+        if (code == '"' || code == '\\') {
+            s += '\\';
+            s += static_cast<char>(code);
+        } else if (len == 0 || control) {
             if (len == 0) len = 1;
             for (std::size_t j = 0; j < len; j++) {
                 char hex[8];

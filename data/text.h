@@ -15,8 +15,9 @@ bool valid_utf8(std::string_view text);
 std::size_t utf8_char(std::string_view text, unsigned long& code);
 
 // `text` in double quotes, fit to be written to a terminal: control
-// characters (C0, DEL, C1), bytes that are not well-formed UTF-8, the quote
-// and the backslash are written as \xNN, one per byte; everything else as it is.
+// characters (C0, DEL, C1) and bytes that are not well-formed UTF-8 are
+// written as \xNN, one per byte, a quote as \" and a backslash as \\;
+// everything else as it is.
 std::string shown(std::string_view text);
 
 // The columns `code` takes on a terminal: 2 for East Asian wide and

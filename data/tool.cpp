@@ -6,6 +6,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "store/archive.h"
 #include "store/datafile.h"
 #include "store/folder_lock.h"
+#include "store/list.h"
 #include "store/record.h"
 #include "store/record_csv.h"
 
@@ -86,12 +90,23 @@ int do_export(const Options& o, bool removed, std::ostream& out, std::ostream& e
     return finish(out, err);
 }
 
-// The records `rows` put into the records of FILE in `list`, as typed at
-// choice 2, then FILE and FILE.bak saved as choice 9 saves them. Returns 0, or
-// the exit status after saying what failed.
-int add_and_save(const Options& o, const std::vector<groceryItem>& rows, HeldList& list,
-                 std::ostream& err) {
-    std::size_t dropped = partial_tail(o.file);
+// Says what the program would get wrong in a list without its two records
+// "000000" and "zzzzzz" at its ends.
+void warn_of_sentinels(const HeldList& list, const std::string& file, std::ostream& err) {
+    const char* first = list.start != nullptr ? list.start->item_Name : nullptr;
+    const char* last = list.last != nullptr ? list.last->item_Name : nullptr;
+    for (const std::string& w : sentinel_warnings(first, last)) {
+        err << kName << file << ": " << w << "\n";
+    }
+}
+
+// The records `rows` put into the records of FILE in `list`, or in their
+// place when `replace`, as typed at choice 2, then FILE and FILE.bak saved as
+// choice 9 saves them. Returns 0, or the exit status after saying what failed.
+int add_and_save(const Options& o, const std::vector<groceryItem>& rows, bool replace,
+                 HeldList& list, std::ostream& err) {
+    std::size_t dropped = replace ? 0 : partial_tail(o.file);
+    if (replace) release_list(list.start, list.last);
     if (!add_as_typed(rows, list.start, list.last)) return fail(err, "out of memory");
     if (!write_data_file(o.file.c_str(), list.start)) {
         return fail(err, "cannot write " + o.file + "; it is left as it was");
@@ -104,6 +119,7 @@ int add_and_save(const Options& o, const std::vector<groceryItem>& rows, HeldLis
         err << kName << "the partial record of " << dropped << " bytes at the end of " << o.file
             << " is dropped, as the program drops it\n";
     }
+    warn_of_sentinels(list, o.file, err);
     return 0;
 }
 
@@ -115,24 +131,68 @@ bool lock_folder(const Options& o, FolderLock& lock, std::ostream& err) {
     return false;
 }
 
-int do_import(const Options& o, std::ostream& out, std::ostream& err) {
+int do_import(const Options& o, bool replace, std::ostream& out, std::ostream& err) {
     FolderLock lock;
     if (!lock_folder(o, lock, err)) return 1;
     std::string text, error;
     if (!read_whole_file(o.csv, text, error)) return fail(err, error);
-    std::vector<std::string> problems;
-    std::vector<groceryItem> rows = records_from_csv(text, problems);
-    if (!problems.empty()) {
-        for (const std::string& p : problems) err << p << "\n";
-        return fail(err, o.csv + ": " + std::to_string(problems.size()) +
-                             (problems.size() == 1 ? " problem" : " problems") + "; " + o.file +
+    CsvImport csv = records_from_csv(text);
+    for (const std::string& m : csv.messages) err << m << "\n";
+    if (csv.problems != 0) {
+        return fail(err, o.csv + ": " + std::to_string(csv.problems) +
+                             (csv.problems == 1 ? " problem" : " problems") + "; " + o.file +
                              " left as it was");
     }
     HeldList list;
     if (!load_list(o.file, true, list, error)) return fail(err, error);
-    if (int status = add_and_save(o, rows, list, err)) return status;
-    out << "added " << counted(rows.size(), "record", "records") << " to " << o.file << " and "
-        << o.file << ".bak\n";
+    std::size_t before = 0;
+    for (const groceryItem* i = list.start; i != nullptr; i = i->next) before++;
+    if (int status = add_and_save(o, csv.records, replace, list, err)) return status;
+    std::string records = counted(csv.records.size(), "record", "records");
+    if (replace) {
+        out << "replaced the " << counted(before, "record", "records") << " of " << o.file << " by "
+            << records << ", and saved " << o.file << ".bak";
+    } else {
+        out << "added " << records << " to " << o.file << " and " << o.file << ".bak";
+    }
+    if (csv.empty_rows > 0) {
+        out << " (" << counted(csv.empty_rows, "row", "rows") << " of empty cells skipped)";
+    }
+    out << "\n";
+    return finish(out, err);
+}
+
+// The two records that stand first and last in every list: far from expiring,
+// in no city area, and with every text a word that import takes back.
+groceryItem sentinel(const char* name, const char* today) {
+    groceryItem i = {};
+    set_text(i.item_Name, name);
+    set_text(i.item_storeName, "-");
+    set_text(i.item_DatePurchased, today);
+    set_text(i.item_City, "-");
+    i.item_days_until_expiration = 32767;
+    set_text(i.item_Comments, "-");
+    set_text(i.item_Brand, "-");
+    return i;
+}
+
+int do_init(const Options& o, std::ostream& out, std::ostream& err) {
+    FolderLock lock;
+    if (!lock_folder(o, lock, err)) return 1;
+    struct stat st;
+    if (lstat(o.file.c_str(), &st) == 0) {
+        return fail(err, o.file + " exists; init makes a new data file only");
+    }
+    char today[16];
+    std::time_t now = std::time(nullptr);
+    std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+    groceryItem first = sentinel("000000", today), last = sentinel("zzzzzz", today);
+    first.next = &last;
+    last.prior = &first;
+    if (!write_data_file(o.file.c_str(), &first)) {
+        return fail(err, "cannot write " + o.file + ": " + std::strerror(errno));
+    }
+    out << "wrote " << o.file << " with the records \"000000\" and \"zzzzzz\"\n";
     return finish(out, err);
 }
 
@@ -192,7 +252,7 @@ int do_restore(const Options& o, bool by_name, std::ostream& out, std::ostream& 
         }
     }
     if (!rows.empty()) {
-        if (int status = add_and_save(o, rows, list, err)) return status;
+        if (int status = add_and_save(o, rows, false, list, err)) return status;
         out << "restored " << counted(rows.size(), "record", "records") << " to " << o.file
             << " and " << o.file << ".bak; ";
     } else {
@@ -272,12 +332,23 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
         "add the rows of CSV to FILE as if typed at choice 2, then save FILE and FILE.bak");
     imp->add_option("CSV", o.csv, "the CSV file, with a header row; - for standard input")
         ->required();
+    CLI::Option* replace = imp->add_flag(
+        "--replace", "the rows become all the records of FILE, in place of the ones it holds");
     add_file(imp, o);
     imp->footer(
         "Every row is checked first; one bad row and nothing is written. Texts are single words "
-        "(no blanks) of at most 29 characters, date_purchased is yyyymmdd with a month 01 to 12, "
-        "days_until_expiration and quality_rating fit -32768 to 32767, unit_cost and price_paid "
-        "are finite numbers, and a name cannot be Quit, quit or QUIT.");
+        "(no blanks) of valid UTF-8 and at most 29 bytes, date_purchased is yyyymmdd with a "
+        "month 01 to 12, days_until_expiration and quality_rating fit -32768 to 32767, "
+        "unit_cost and price_paid are finite numbers with a '.', and a name cannot be Quit, quit "
+        "or QUIT. Rows of empty cells are skipped. The program relies on a record \"000000\" "
+        "first and \"zzzzzz\" last; import warns when FILE ends up without them.");
+
+    CLI::App* ini = app.add_subcommand(
+        "init", "make a new FILE holding the records \"000000\" and \"zzzzzz\" only");
+    add_file(ini, o);
+    ini->footer(
+        "The shopping list and the expiry sweep rely on these two records standing first and "
+        "last; they expire only after 32767 days. FILE must not exist yet.");
 
     CLI::App* res = app.add_subcommand(
         "restore", "put records that the start-up sweep removed back into FILE and FILE.bak");
@@ -315,7 +386,8 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
         return status == 0 ? 0 : 2;
     }
     if (*exp) return do_export(o, removed->count() > 0, out, err);
-    if (*imp) return do_import(o, out, err);
+    if (*imp) return do_import(o, replace->count() > 0, out, err);
+    if (*ini) return do_init(o, out, err);
     if (*res) return do_restore(o, res_name->count() > 0, out, err);
     if (*chk) return do_check(o, out, err);
     return do_history(o, city->count() > 0, svg->count() > 0, out, err);

@@ -103,9 +103,9 @@ TEST(Import, OneBadRowAndNothingIsWritten) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "3:4: date_purchased has month 13, not 01 to 12\n"
-              "5:1: name holds white space, which cannot be typed into one answer\n"
-              "5:10: price_paid is not a finite single-precision number\n"
+              "3:4: date_purchased \"20251302\" has month 13, not 01 to 12\n"
+              "5:1: name \"green tea\" holds white space, which cannot be typed into one answer\n"
+              "5:10: price_paid \"4e40\" is not a finite single-precision number\n"
               "pantrovo-data: new.csv: 3 problems; grocdat3 left as it was\n");
     EXPECT_EQ(read_file("grocdat3"), data);
     EXPECT_EQ(read_file("grocdat3.bak"), backup);
@@ -115,7 +115,7 @@ TEST(Import, OneBadRowAndNothingIsWritten) {
 
 TEST(Import, AddsToTheRecordsOfTheFileAndSavesBoth) {
     TempDir dir;
-    write_file("grocdat3", file_bytes({{"milk", "Old"}}));
+    write_file("grocdat3", file_bytes({{"000000", "S0"}, {"milk", "Old"}, {"zzzzzz", "S9"}}));
     RunResult run = data_tool({"import", "-"},
                               "store,name,unit_cost,date_purchased,city,days_until_expiration,"
                               "comments,quality_rating,brand,price_paid\r\n"
@@ -128,7 +128,7 @@ TEST(Import, AddsToTheRecordsOfTheFileAndSavesBoth) {
     std::string bytes = read_file("grocdat3");
     for (std::size_t at = 0; at < bytes.size(); at += 179)
         stores.push_back(bytes.c_str() + at + 34);
-    EXPECT_EQ(stores, (std::vector<std::string>{"New", "New", "Old"}));
+    EXPECT_EQ(stores, (std::vector<std::string>{"S0", "New", "New", "Old", "S9"}));
     EXPECT_EQ(read_file("grocdat3.bak"), bytes);
     EXPECT_EQ(run.err, "");
 
@@ -148,7 +148,7 @@ TEST(Import, AddsToTheRecordsOfTheFileAndSavesBoth) {
     stores.clear();
     for (std::size_t at = 0; at < again.size(); at += 179)
         stores.push_back(again.c_str() + at + 34);
-    EXPECT_EQ(stores, (std::vector<std::string>{"New", "Old", "New"}));
+    EXPECT_EQ(stores, (std::vector<std::string>{"S0", "New", "Old", "New", "S9"}));
 }
 
 TEST(Import, AFileThatCannotBeWrittenIsAnError) {
@@ -193,16 +193,18 @@ TEST(Import, WaitsForNoOneAndWritesNothingWhileTheFolderIsInUse) {
 
 TEST(Check, StatusTellsCleanFromDamagedFromUnreadable) {
     TempDir dir;
-    write_file("grocdat3", file_bytes({{"milk"}, {"bread"}}));
+    write_file("grocdat3", file_bytes({{"000000"}, {"milk"}, {"bread"}, {"zzzzzz"}}));
     RunResult run = data_tool({"check"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "2 records\n");
-    write_file("cut", file_bytes({{"milk"}}).substr(0, 100));
+    EXPECT_EQ(run.out, "4 records\n");
+    write_file("cut", file_bytes({{"000000"}, {"zzzzzz"}}).substr(0, 279));
     run = data_tool({"check", "cut"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
-              "partial record of 100 bytes after record 0, which the program ignores\n"
-              "0 records\n");
+              "warning: no record \"zzzzzz\" comes last, so the expiry sweep never examines the "
+              "last record (\"000000\"), which never expires\n"
+              "partial record of 100 bytes after record 1, which the program ignores\n"
+              "1 record\n");
     run = data_tool({"check", "missing"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "pantrovo-data: cannot open missing: No such file or directory\n");
