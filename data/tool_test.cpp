@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <regex>
 
 #include "data/test_support.h"
 #include "store/folder_lock.h"
@@ -78,12 +79,87 @@ void expect_round_trip(std::size_t n) {
     EXPECT_EQ(read_file("to/grocdat3.bak"), read_file("to/grocdat3"));
     EXPECT_EQ(data_tool({"export", "to/grocdat3"}).out, exported.out);
     EXPECT_EQ(list_dir(dir.file("to")), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}));
+
+    // Edited in a spreadsheet and imported back over the same file, and over
+    // a file of other records: the rows are then all the records.
+    write_file("to/grocdat3", file_bytes(typeable_records(7)));
+    for (const char* file : {"from/grocdat3", "to/grocdat3"}) {
+        std::size_t before = loaded_records(file).size();
+        RunResult replaced = data_tool({"import", "--replace", "all.csv", file});
+        ASSERT_EQ(replaced.status, 0) << replaced.err;
+        EXPECT_EQ(replaced.out, "replaced the " + std::to_string(before) +
+                                    (before == 1 ? " record" : " records") + " of " + file +
+                                    " by " + std::to_string(n) + (n == 1 ? " record" : " records") +
+                                    ", and saved " + file + ".bak\n");
+        EXPECT_EQ(loaded_records(file), want) << file;
+        EXPECT_EQ(read_file(std::string(file) + ".bak"), read_file(file));
+        EXPECT_EQ(data_tool({"export", file}).out, exported.out);
+    }
 }
 
-TEST(RoundTrip, ExportThenImportIntoAnEmptyFileGivesBackEveryRecord) {
+TEST(RoundTrip, ExportThenImportGivesBackEveryRecord) {
     expect_round_trip(0);
     expect_round_trip(1);
     expect_round_trip(100000);
+}
+
+TEST(Init, ANewFileWithTheTwoRecordsTheProgramReliesOn) {
+    TempDir dir;
+    RunResult run = data_tool({"init"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote grocdat3 with the records \"000000\" and \"zzzzzz\"\n");
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"grocdat3"});
+    RunResult exported = data_tool({"export"});
+    ASSERT_EQ(exported.status, 0);
+    // Today's date, far from expiring, in no city area.
+    std::regex rows(
+        "name,unit_cost,store,date_purchased,city,days_until_expiration,comments,quality_rating,"
+        "brand,price_paid\r\n"
+        "000000,0,-,(20[0-9]{6}),-,32767,-,0,-,0\r\n"
+        "zzzzzz,0,-,\\1,-,32767,-,0,-,0\r\n");
+    EXPECT_TRUE(std::regex_match(exported.out, rows)) << exported.out;
+    run = data_tool({"check"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "2 records\n");
+
+    // The program keeps both through a sweep with today's date a year on.
+    std::string date = exported.out.substr(exported.out.find("000000,0,-,") + 11, 8);
+    std::string later = std::to_string(std::stoi(date.substr(0, 4)) + 1) + date.substr(4);
+    RunResult program = run_program(dir.path(), "\n" + later + "\n" + later + "\n13\n\n");
+    EXPECT_EQ(program.status, 0) << program.err;
+    EXPECT_EQ(data_tool({"export"}).out, exported.out);
+
+    // Never over a file that is there, whatever it is.
+    std::string before = read_file("grocdat3");
+    run = data_tool({"init"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pantrovo-data: grocdat3 exists; init makes a new data file only\n");
+    ASSERT_EQ(symlink("nowhere", "link"), 0);
+    EXPECT_EQ(data_tool({"init", "link"}).status, 1);
+    EXPECT_EQ(read_file("grocdat3"), before);
+    EXPECT_EQ(data_tool({"init", "no/such/dir"}).status, 1);
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.bak", "link"}));
+}
+
+TEST(Import, WarnsWhenTheFileItWritesLacksTheRecordsTheProgramReliesOn) {
+    TempDir dir;
+    ASSERT_EQ(data_tool({"init"}).status, 0);
+    const std::string csv =
+        "name,unit_cost,store,date_purchased,city,days_until_expiration,"
+        "comments,quality_rating,brand,price_paid\n"
+        "bread,0.18,Greengate,20250104,Eastside,5,per-slice,4,Hearth,3.6\n";
+    RunResult run = data_tool({"import", "-"}, csv);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    run = data_tool({"import", "--replace", "-"}, csv);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "replaced the 3 records of grocdat3 by 1 record, and saved grocdat3.bak\n");
+    EXPECT_EQ(run.err,
+              "pantrovo-data: grocdat3: warning: no record \"000000\" comes first, so the shopping "
+              "list looks at the first record (\"bread\") for the first wanted item only\n"
+              "pantrovo-data: grocdat3: warning: no record \"zzzzzz\" comes last, so the expiry "
+              "sweep never examines the last record (\"bread\"), which never expires\n");
+    EXPECT_EQ(loaded_records("grocdat3").size(), 1u);
 }
 
 TEST(Import, OneBadRowAndNothingIsWritten) {
