@@ -41,8 +41,9 @@ LoadResult load_data_file(const char* path, groceryItem*& start, groceryItem*& l
 // Reads the whole records of the open file `fd`, from its file position on,
 // into a list in the list's order: by name, records of equal name in the
 // reverse of their file order, laid out one after another in that order. A
-// partial last record is dropped. A regular file is read twice, first for the
-// names only. Returns false when memory ran out; the list is then empty.
+// partial last record is dropped. The file is read once; the order is worked
+// out from the names as decoded, so it holds whatever the file does meanwhile.
+// Returns false when memory ran out; the list is then empty.
 bool read_data_file(int fd, groceryItem*& start, groceryItem*& last);
 
 // Places the `n` records of `items` (in file order) in list order, one after

@@ -3,16 +3,19 @@
 // - names already in order: only runs of equal names are turned round;
 // - few distinct names: each record gets its name's group, and the groups,
 //   sorted once, are counted out;
-// - otherwise: a radix sort on the first eight name bytes; names that agree
-//   there and go on beyond them are sorted by the rest once the records lie in
-//   that order, where they are next to each other.
-// The sorts take the records in reverse file order and keep that order among
-// equal names.
+// - otherwise: a radix sort on the first eight name bytes, taken as one
+//   number; records whose eight bytes tie and whose names go on beyond them
+//   are sorted again by the next eight bytes, and so on. Names sharing long
+//   prefixes ("item0000123", "milk-whole") therefore cost one more pass over
+//   the records that share them, never a comparison sort of whole names.
+// Equal names end in reverse file order: equal keys are ordered by file
+// position, highest first.
 #include "store/list_order.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -22,20 +25,22 @@ constexpr std::size_t kGroupSlots = 2 * kMaxGroups;  // a power of two
 constexpr uint32_t kEmptySlot = UINT32_MAX;
 constexpr uint32_t kPlaced = 0x80000000u;  // marks a position of `order` already filled
 constexpr int kLookAhead = 16;             // records fetched ahead along a cycle
+constexpr std::size_t kSmallRun = 256;     // runs sorted whole in a local array
+constexpr std::size_t kKeyBytes = 8;
 
-// The first eight bytes of the name as one big-endian number, zeros after the
-// NUL, so that numbers compare as the names' first eight bytes do.
+// Eight bytes of a name from `name` on as one big-endian number, zeros after
+// the NUL, so that numbers compare as those bytes do. Reads nothing past the NUL.
 uint64_t name_key(const char* name) {
     uint64_t key = 0;
     bool ended = false;
-    for (int b = 0; b < 8; b++) {
+    for (std::size_t b = 0; b < kKeyBytes; b++) {
         ended = ended || name[b] == '\0';
         key = key << 8 | (ended ? 0u : static_cast<unsigned char>(name[b]));
     }
     return key;
 }
 
-// True when names with this key may differ after their first eight bytes.
+// True when names with this key may differ after its eight bytes.
 bool name_goes_on(uint64_t key) {
     return (key & 0xFF) != 0;
 }
@@ -46,58 +51,88 @@ uint32_t name_hash(const char* name) {
     return h;
 }
 
-void fetch(const groceryItem* item) {
-    const char* p = reinterpret_cast<const char*>(item);
-    for (std::size_t off = 0; off < sizeof *item; off += 64) __builtin_prefetch(p + off);
+void fetch(const void* p, std::size_t size) {
+    const char* at = static_cast<const char*>(p);
+    for (std::size_t off = 0; off < size; off += 64) __builtin_prefetch(at + off);
 }
 
-// A stable least-significant-digit radix sort of the records by key, one byte
-// a pass, skipping the bytes every key shares. `keys` are in file order and
-// come back sorted.
-std::vector<uint32_t> sort_by_key(std::vector<uint64_t>& keys) {
-    std::size_t n = keys.size();
-    std::vector<uint32_t> order(n);
-    for (std::size_t k = 0; k < n; k++) order[k] = static_cast<uint32_t>(n - 1 - k);
-    std::reverse(keys.begin(), keys.end());
-    std::vector<std::array<std::size_t, 256>> counts(8);
-    for (auto& c : counts) c.fill(0);
-    for (uint64_t key : keys) {
-        for (int d = 0; d < 8; d++) counts[d][(key >> (8 * d)) & 0xFF]++;
-    }
-    std::vector<uint64_t> keys2(n);
-    std::vector<uint32_t> order2(n);
-    for (int d = 0; d < 8; d++) {
-        std::array<std::size_t, 256>& c = counts[d];
-        if (std::find(c.begin(), c.end(), n) != c.end()) continue;  // one byte for all
-        std::size_t at = 0;
-        for (std::size_t& v : c) {
-            std::size_t here = v;
-            v = at;
-            at += here;
+using Wide = unsigned __int128;
+
+// Sorts the file positions ord[0..m) by keys[position], equal keys by
+// position highest first. Most significant digit first: the digit is the 8 or
+// 16 bits from the highest bit in which the run's keys differ, so bytes all
+// the keys share cost nothing. `tmp` has room for m positions.
+void sort_run(uint32_t* ord, std::size_t m, const uint64_t* keys, uint32_t* tmp,
+              std::vector<Wide>& local) {
+    if (m <= kSmallRun) {
+        local.resize(m);
+        for (std::size_t i = 0; i < m; i++) {
+            local[i] = static_cast<Wide>(keys[ord[i]]) << 32 | (UINT32_MAX - ord[i]);
         }
-        for (std::size_t k = 0; k < n; k++) {
-            std::size_t to = c[(keys[k] >> (8 * d)) & 0xFF]++;
-            keys2[to] = keys[k];
-            order2[to] = order[k];
-        }
-        keys.swap(keys2);
-        order.swap(order2);
+        std::sort(local.begin(), local.end());
+        for (std::size_t i = 0; i < m; i++) ord[i] = UINT32_MAX - static_cast<uint32_t>(local[i]);
+        return;
     }
-    return order;
+    const uint64_t first = keys[ord[0]];
+    uint64_t diff = 0;
+    for (std::size_t i = 0; i < m; i++) diff |= keys[ord[i]] ^ first;
+    if (diff == 0) {
+        std::sort(ord, ord + m, std::greater<uint32_t>());
+        return;
+    }
+    const int top = 63 - __builtin_clzll(diff);
+    const int bits = m > 65536 ? 16 : 8;
+    const int shift = std::max(0, top + 1 - bits);
+    const uint64_t mask = (uint64_t{1} << bits) - 1;
+    std::vector<std::size_t> ends(mask + 2, 0);
+    for (std::size_t i = 0; i < m; i++) ends[((keys[ord[i]] >> shift) & mask) + 1]++;
+    for (std::size_t d = 1; d < ends.size(); d++) ends[d] += ends[d - 1];
+    for (std::size_t i = 0; i < m; i++) tmp[ends[(keys[ord[i]] >> shift) & mask]++] = ord[i];
+    std::memcpy(ord, tmp, m * sizeof *ord);
+    std::size_t begin = 0;
+    for (std::size_t d = 0; d <= mask; d++) {
+        if (ends[d] - begin > 1) sort_run(ord + begin, ends[d] - begin, keys, tmp + begin, local);
+        begin = ends[d];
+    }
 }
 
-std::vector<TieRun> tie_runs(const std::vector<uint64_t>& sorted_keys) {
-    std::vector<TieRun> ties;
-    std::size_t n = sorted_keys.size();
-    for (std::size_t k = 0; k < n;) {
-        std::size_t end = k + 1;
-        while (end < n && sorted_keys[end] == sorted_keys[k]) end++;
-        if (end - k > 1 && name_goes_on(sorted_keys[k])) {
-            ties.push_back({static_cast<uint32_t>(k), static_cast<uint32_t>(end)});
-        }
+// The runs of positions in ord[run] whose keys are equal and whose names go on.
+void ties_in(const std::vector<uint32_t>& ord, TieRun run, const std::vector<uint64_t>& keys,
+             std::vector<TieRun>& ties) {
+    for (uint32_t k = run.first; k < run.end;) {
+        const uint64_t key = keys[ord[k]];
+        uint32_t end = k + 1;
+        while (end < run.end && keys[ord[end]] == key) end++;
+        if (end - k > 1 && name_goes_on(key)) ties.push_back({k, end});
         k = end;
     }
-    return ties;
+}
+
+// The list order of records whose first keys are `keys` (in file order), the
+// names read from `items` where the keys tie.
+std::vector<uint32_t> sort_by_name(std::vector<uint64_t>& keys, const groceryItem* items) {
+    const std::size_t n = keys.size();
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::vector<uint32_t> tmp(n);
+    std::vector<Wide> local;
+    std::vector<TieRun> runs{{0, static_cast<uint32_t>(n)}};
+    for (std::size_t level = 0; !runs.empty(); level++) {
+        std::vector<TieRun> ties;
+        for (const TieRun& run : runs) {
+            if (level > 0) {
+                for (uint32_t k = run.first; k < run.end; k++) {
+                    if (k + kLookAhead < run.end) fetch(items[order[k + kLookAhead]].item_Name, 32);
+                    keys[order[k]] = name_key(items[order[k]].item_Name + level * kKeyBytes);
+                }
+            }
+            sort_run(order.data() + run.first, run.end - run.first, keys.data(),
+                     tmp.data() + run.first, local);
+            ties_in(order, run, keys, ties);
+        }
+        runs.swap(ties);
+    }
+    return order;
 }
 
 }  // namespace
@@ -174,7 +209,8 @@ void LoadOrder::add(const char* name) {
         }
     }
     if (!in_order_) return;
-    int cmp = k > 0 ? std::strcmp(previous_, name) : -1;
+    int cmp = previous_ != nullptr ? std::strcmp(previous_, name) : -1;
+    previous_ = name;
     if (cmp > 0) {
         in_order_ = false;
         std::vector<TieRun>().swap(equal_runs_);
@@ -184,25 +220,24 @@ void LoadOrder::add(const char* name) {
         if (equal_runs_.empty() || equal_runs_.back().end != k) equal_runs_.push_back({k - 1, k});
         equal_runs_.back().end = k + 1;
     }
-    std::memcpy(previous_, name, kTextSize);
 }
 
-ListOrder LoadOrder::finish() {
-    ListOrder result;
-    std::size_t n = keys_.size();
+std::vector<uint32_t> LoadOrder::finish(const groceryItem* items) {
+    std::vector<uint32_t> order;
     if (in_order_) {
-        result.order.resize(n);
-        std::iota(result.order.begin(), result.order.end(), 0u);
+        order.resize(keys_.size());
+        std::iota(order.begin(), order.end(), 0u);
         for (const TieRun& run : equal_runs_) {
-            std::reverse(result.order.begin() + run.first, result.order.begin() + run.end);
+            std::reverse(order.begin() + run.first, order.begin() + run.end);
         }
     } else if (groups_ != nullptr) {
-        result.order = groups_->count_out(group_of_);
+        std::vector<uint64_t>().swap(keys_);
+        order = groups_->count_out(group_of_);
     } else {
-        result.order = sort_by_key(keys_);
-        result.ties = tie_runs(keys_);
+        order = sort_by_name(keys_, items);
     }
-    return result;
+    std::vector<uint64_t>().swap(keys_);
+    return order;
 }
 
 void place_in_order(groceryItem* items, std::vector<uint32_t>& order) {
@@ -220,7 +255,7 @@ void place_in_order(groceryItem* items, std::vector<uint32_t>& order) {
             std::size_t from = order[j];
             if (order[ahead] != k) {
                 ahead = order[ahead];
-                fetch(&items[ahead]);
+                fetch(&items[ahead], sizeof(groceryItem));
             }
             items[j] = items[from];
             order[j] = static_cast<uint32_t>(j) | kPlaced;
@@ -228,19 +263,5 @@ void place_in_order(groceryItem* items, std::vector<uint32_t>& order) {
         }
         items[j] = held;
         order[j] = static_cast<uint32_t>(j) | kPlaced;
-    }
-}
-
-void sort_ties(groceryItem* items, std::size_t n, const std::vector<TieRun>& ties) {
-    std::vector<uint32_t> order;
-    for (const TieRun& run : ties) {
-        groceryItem* part = items + run.first;
-        order.resize(run.end - run.first);
-        std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(), [part](uint32_t a, uint32_t b) {
-            return std::strcmp(part[a].item_Name + 8, part[b].item_Name + 8) < 0;
-        });
-        place_in_order(part, order);
-        for (std::size_t k = run.first; k < run.end; k++) link_at(items, k, n);
     }
 }

@@ -6,29 +6,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "store/item.h"
 
 // Records of a block, from list position `first` up to but not including
-// `end`, whose names agree in their first eight bytes and go on beyond them.
+// `end`.
 struct TieRun {
     uint32_t first, end;
 };
 
-struct ListOrder {
-    // order[k] is the file position of the record that stands k-th in the
-    // list, except that inside each tie run the records still need sorting by
-    // the rest of their names.
-    std::vector<uint32_t> order;
-    std::vector<TieRun> ties;
-};
-
 // Takes the names of a load's records in file order and works out their list
 // order: in linear time when the names come already in order or are few
-// distinct ones, else by a radix sort on their first eight bytes. Throws
-// std::bad_alloc when memory runs out.
+// distinct ones, else by a radix sort on eight name bytes at a time, later
+// bytes only where the earlier ones tie. Throws std::bad_alloc when memory
+// runs out.
 class LoadOrder {
 public:
     // `expected` is the number of records the caller means to add.
@@ -36,9 +28,13 @@ public:
     ~LoadOrder();
     LoadOrder(const LoadOrder&) = delete;
     LoadOrder& operator=(const LoadOrder&) = delete;
-    // Takes the name, NUL-terminated within kTextSize bytes, of the next record.
+    // Takes the name, NUL-terminated within kTextSize bytes, of the next
+    // record: items[k].item_Name of the block that finish() is given.
     void add(const char* name);
-    ListOrder finish();
+    // The list order of the records added, whose names finish() reads again
+    // from `items`, the block that holds them in file order: element k is the
+    // file position of the record that stands k-th in the list.
+    std::vector<uint32_t> finish(const groceryItem* items);
 
 private:
     struct Groups;
@@ -47,15 +43,11 @@ private:
     Groups* groups_;                  // null once there are too many distinct names
     std::vector<TieRun> equal_runs_;  // runs of equal names while the names are in order
     bool in_order_ = true;
-    char previous_[kTextSize] = "";
+    const char* previous_ = nullptr;  // the name added last
 };
 
-// Sorts the records of each tie run of a block laid out in list order by the
-// rest of their names, keeping the order of equal names; relinks them.
-void sort_ties(groceryItem* items, std::size_t n, const std::vector<TieRun>& ties);
-
-// Moves each record of a block to its list position, `order` as in ListOrder;
-// `order` is used up. The links are left as they were.
+// Moves each record of a block to its list position, `order` as LoadOrder
+// gives it; `order` is used up. The links are left as they were.
 void place_in_order(groceryItem* items, std::vector<uint32_t>& order);
 
 // Links the record at position k of a block of n to its neighbours.
