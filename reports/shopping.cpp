@@ -1,11 +1,16 @@
 // The shopping list and best-price comparison, written to the dated ".shp" report.
 //
-// Each wanted name is walked over the list on its own; the first record of the
-// list is examined for the first wanted name only (the sentinel "000000"
-// stands there), and two stores with the same unit cost read as one store.
+// One walk of the list serves every wanted name at once, and the report is
+// written afterwards wanted name by wanted name, as if each had walked the list
+// on its own: the first record of the list counts for the first wanted name
+// only (the sentinel "000000" stands there), a name wanted twice is reported
+// twice, and two stores with the same unit cost read as one store.
 #include "reports/shopping.h"
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "reports/report.h"
 
@@ -115,19 +120,57 @@ void write_comparison(ShoppingReport& r, const storageItem& best, const storageI
     }
 }
 
-// Walks the list from `begin` for one wanted name of the city area.
-void walk(ShoppingReport& r, Comparison& c, const groceryItem* begin, const std::string& wanted,
-          const std::string& City) {
-    for (const groceryItem* info = begin; info != nullptr; info = info->next) {
-        if (text_of(info->item_Name) != wanted || text_of(info->item_City) != City) continue;
-        if (r.print_all) {
-            std::fprintf(r.shp, "  %s %s, %3.3f %s from %s on %s\n\n", info->item_Brand,
-                         info->item_Name, static_cast<double>(info->item_UnitCost),
-                         info->item_Comments, info->item_storeName, info->item_DatePurchased);
+void write_record_line(std::FILE* out, const groceryItem& r) {
+    std::fprintf(out, "  %s %s, %3.3f %s from %s on %s\n\n", r.item_Brand, r.item_Name,
+                 static_cast<double>(r.item_UnitCost), r.item_Comments, r.item_storeName,
+                 r.item_DatePurchased);
+}
+
+// What the walk found for each wanted slot, in list order.
+struct Found {
+    std::vector<Comparison> comparisons;  // per slot, in the best-price report
+    // In the full report: the first record of the list when the first wanted
+    // name takes it, and per distinct wanted name the records it takes from
+    // the second record on, shared by the slots that want that name.
+    const groceryItem* first_taken = nullptr;
+    std::vector<std::vector<const groceryItem*>> taken;
+    std::vector<std::size_t> name_of_slot;  // index into `taken`
+};
+
+// Walks the list once for the `count` wanted names of `shop` in the city area.
+Found walk(const groceryItem* start, const std::string* shop, int count, const std::string& City,
+           bool print_all) {
+    Found f;
+    f.comparisons.resize(count);
+    std::unordered_map<std::string_view, std::vector<int>> slots_of;  // each name's slots
+    for (int i = 0; i < count; i++) {
+        std::vector<int>& slots = slots_of[shop[i]];
+        if (slots.empty()) f.taken.emplace_back();
+        f.name_of_slot.push_back(slots.empty() ? f.taken.size() - 1 : f.name_of_slot[slots[0]]);
+        slots.push_back(i);
+    }
+    for (const groceryItem* info = start; info != nullptr; info = info->next) {
+        if (text_of(info->item_City) != City) continue;
+        auto found = slots_of.find(text_of(info->item_Name));
+        if (found == slots_of.end()) continue;
+        const std::vector<int>& slots = found->second;
+        if (info == start) {
+            // The first record is examined for the first wanted name alone.
+            if (slots[0] != 0) continue;
+            if (print_all) {
+                f.first_taken = info;
+            } else {
+                take(f.comparisons[0], *info);
+            }
+            continue;
+        }
+        if (print_all) {
+            f.taken[f.name_of_slot[slots[0]]].push_back(info);
         } else {
-            take(c, *info);
+            for (int i : slots) take(f.comparisons[i], *info);
         }
     }
+    return f;
 }
 
 // Reads the wanted names into `shop` until a quit word or the 24th name; the
@@ -181,11 +224,17 @@ groceryItem* findbest(Pantry& p) {
                  p.TodaysDate);
 
     if (count > 0) std::fprintf(r.shp, "  First item: %s\n\n", shop[0].c_str());
-    const groceryItem* begin = p.start;
+    const Found found = walk(p.start, shop, count, City, r.print_all);
     for (int index = 0; index < count;) {
-        Comparison c;
-        walk(r, c, begin, shop[index], City);
-        begin = p.start != nullptr ? p.start->next : nullptr;
+        if (r.print_all) {
+            if (index == 0 && found.first_taken != nullptr) {
+                write_record_line(r.shp, *found.first_taken);
+            }
+            for (const groceryItem* info : found.taken[found.name_of_slot[index]]) {
+                write_record_line(r.shp, *info);
+            }
+        }
+        const Comparison& c = found.comparisons[index];
         index++;
         if (c.taken) write_comparison(r, c.best, c.expensive);
         if (!is_quit_word(shop[index])) {

@@ -154,6 +154,22 @@ TEST(Shopping, ReportFiles) {
          "Eastside milk apple quit\n1\n",
          "  First item: milk\n\n" + kMilkAAlone + "  Next/New item: apple\n\n" + cost("3.20") +
              complete(2)},
+        {"a name wanted twice is listed twice, the first record for the first time only",
+         {kMilkA, kMilkB},
+         "Eastside milk milk quit\n0\n",
+         "  First item: milk\n\n"
+         "  BrandX milk, 0.050 per-oz from StoreA on 20250301\n\n"
+         "  BrandY milk, 0.060 per-oz from StoreB on 20250305\n\n"
+         "  Next/New item: milk\n\n"
+         "  BrandY milk, 0.060 per-oz from StoreB on 20250305\n\n" +
+             complete(2)},
+        {"a name wanted twice is compared twice, the first record for the first time only",
+         {kMilkA, kMilkB},
+         "Eastside milk milk quit\n1\n",
+         "  First item: milk\n\n" + kMilkTwoStores + "  Next/New item: milk\n\n" +
+             "  BrandY milk, 0.060 per-oz, units:  64 from StoreB on 20250305 paid $3.84\n"
+             "  This item doesn't have any other store to compare with.\n\n " +
+             cost("7.04") + complete(2)},
         {"a one-record list has nothing to walk after the first name",
          {kMilkA},
          "Eastside milk milk quit\n1\n",
