@@ -4,8 +4,11 @@
 // sentinel), so that record is never examined.
 #include "calendar/sweep.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "calendar/edays25.h"
 #include "reports/report.h"
@@ -46,21 +49,64 @@ void ask_todays_date(Pantry& p) {
     }
 }
 
-// Counts the days since the item's purchase; true when they have reached its
-// expiration days. A month outside 1 to 12 in either date makes no count, and
-// the item is kept.
-bool has_expired(Console& con, const groceryItem& item, const char* today) {
-    parce_and_convert_into_numbers(item.item_DatePurchased, today);
-    is_it_leap_yr(con, the_Purchase_year);
-    is_it_leap_yr(con, the_Current_year);
-    if (!months_in_calendar()) return false;
-    if (the_Current_year == the_Purchase_year) {
-        calculate_same_yr_days();
-    } else {
-        calculate_different_yr_days();
-    }
-    return DaysCounted >= item.item_days_until_expiration;
+// The purchase date's text, at most eight bytes, as one number; bytes after
+// the NUL count as zeros, so equal texts and only they give equal numbers.
+uint64_t date_key(const char (&date)[kDateSize]) {
+    uint64_t key = 0;
+    std::memcpy(&key, date, strnlen(date, kDateSize - 1));
+    return key;
 }
+
+// Counts the days since each item's purchase, working each distinct purchase
+// date out once: today's date is the same for every item, so the count of a
+// date seen before is taken again. Only the leap tests' message for a year
+// past the calendar is given again for it, so that every item still earns it.
+class DateCounts {
+public:
+    // True when the item's days have reached its expiration days; DaysCounted
+    // is then the count. A month outside 1 to 12 in either date makes no
+    // count, and the item is kept.
+    bool has_expired(Console& con, const groceryItem& item, const char* today) {
+        const uint64_t key = date_key(item.item_DatePurchased);
+        Count& c = slots_[(key * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
+        if (c.known && c.date == key) {
+            if (c.purchase_year > kLastYear) is_it_leap_yr(con, c.purchase_year);
+            if (c.current_year > kLastYear) is_it_leap_yr(con, c.current_year);
+            DaysCounted = c.days;
+        } else {
+            c = {true,       key, count_days(con, item, today), the_Purchase_year, the_Current_year,
+                 DaysCounted};
+        }
+        return c.counted && DaysCounted >= item.item_days_until_expiration;
+    }
+
+private:
+    static constexpr int kSlotBits = 12;
+    static constexpr int16_t kLastYear = Year[34];  // leap tests above it say so
+
+    struct Count {
+        bool known;
+        uint64_t date;
+        bool counted;  // both months in the calendar
+        int16_t purchase_year, current_year, days;
+    };
+
+    // The calendar's steps for one item; false when no count is made.
+    static bool count_days(Console& con, const groceryItem& item, const char* today) {
+        parce_and_convert_into_numbers(item.item_DatePurchased, today);
+        is_it_leap_yr(con, the_Purchase_year);
+        is_it_leap_yr(con, the_Current_year);
+        if (!months_in_calendar()) return false;
+        if (the_Current_year == the_Purchase_year) {
+            calculate_same_yr_days();
+        } else {
+            calculate_different_yr_days();
+        }
+        return true;
+    }
+
+    std::vector<Count> slots_ = std::vector<Count>(std::size_t{1} << kSlotBits);
+};
 
 }  // namespace
 
@@ -73,9 +119,10 @@ void remove_expired(Pantry& p) {
     bool set_flag = false;  // the report's opening has been tried
     long total_found = 0;
     int display_count = 0;
+    DateCounts counts;
     for (groceryItem* info = p.start; info != nullptr;) {
         groceryItem* successor = info->next;
-        if (has_expired(p.con, *info, p.TodaysDate)) {
+        if (counts.has_expired(p.con, *info, p.TodaysDate)) {
             if (!set_flag) {
                 set_flag = true;
                 if (!rem.open(newfilename)) p.con.write("cannot open file\n");

@@ -176,6 +176,22 @@ TEST_F(SweepTest, TodaysYearChoosesTheMonthTable) {
     }
 }
 
+// Records sharing a purchase date each get their own messages and their own
+// verdict, by their own expiration days.
+TEST_F(SweepTest, RecordsSharingADateAreEachExaminedInFull) {
+    fill({item("a", "20611201", 5), item("b", "20611201", 500), item("c", "20611201", 5),
+          item("d", "20251301", 0), item("e", "20251301", 0), item("zz", "20611201", 5)});
+    sweep("20600105 20600105\n");
+    const std::string far2 = std::string(kTooFar) + kTooFar;
+    EXPECT_EQ(occurrences(con.output, kTooFar), 8u);
+    EXPECT_NE(con.output.find(kAskDate + far2 + removal("a", 35, "20611201", 5) + far2 + far2 +
+                              removal("c", 35, "20611201", 5) + kTooFar + kTooFar +
+                              "            The text file: 20600105.rem has been created \n"),
+              std::string::npos)
+        << con.output;
+    EXPECT_EQ(names_of(p.start), (std::vector<std::string>{"b", "d", "e", "zz"}));
+}
+
 TEST_F(SweepTest, ReportThatCannotBeCreated) {
     ASSERT_EQ(mkdir("20250310.rem", 0700), 0);
     fill({item("a", "20250101", 1), item("b", "20250101", 1), item("zzzzzz", "20250101", 1)});
