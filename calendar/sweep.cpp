@@ -74,8 +74,8 @@ public:
             if (c.current_year > kLastYear) is_it_leap_yr(con, c.current_year);
             DaysCounted = c.days;
         } else {
-            c = {true,       key, count_days(con, item, today), the_Purchase_year, the_Current_year,
-                 DaysCounted};
+            const bool counted = count_days(con, item, today);
+            c = {true, key, counted, the_Purchase_year, the_Current_year, DaysCounted};
         }
         return c.counted && DaysCounted >= item.item_days_until_expiration;
     }
