@@ -14,8 +14,9 @@ struct CountCase {
     const char* screen;  // what the two leap tests print
 };
 
-// Runs a count the way the sweep does: leap tests for the purchase year, then
-// today's year, whose flag is the one in force.
+// Runs a count in the sweep's order (sweep_test.cpp checks the sweep's own):
+// leap tests for the purchase year, then today's year, whose flag is the one
+// in force.
 int count_days(Console& con, const char* purchase, const char* today) {
     parce_and_convert_into_numbers(purchase, today);
     is_it_leap_yr(con, the_Purchase_year);
