@@ -59,16 +59,6 @@ struct Point {
     double cost;
 };
 
-std::string line(double x1, double y1, double x2, double y2, const std::string& rest) {
-    return "<line x1=\"" + svg_number(x1) + "\" y1=\"" + svg_number(y1) + "\" x2=\"" +
-           svg_number(x2) + "\" y2=\"" + svg_number(y2) + "\"" + rest + "/>\n";
-}
-
-std::string text(double x, double y, const std::string& attributes, std::string_view content) {
-    return "<text" + attributes + " x=\"" + svg_number(x) + "\" y=\"" + svg_number(y) + "\">" +
-           xml_text(content) + "</text>\n";
-}
-
 }  // namespace
 
 long days_from_civil(long y, long m, long d) {
@@ -169,26 +159,26 @@ std::string history_svg(const Purchases& purchases, std::string_view title) {
            "\" height=\"" + svg_number(height) + "\" viewBox=\"0 0 " + svg_number(kWidth) + " " +
            svg_number(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += text(kWidth / 2, 28, " text-anchor=\"middle\" font-size=\"16\"", title);
+    svg += svg_text(kWidth / 2, 28, " text-anchor=\"middle\" font-size=\"16\"", title);
 
     // Axes, grid and labels.
     for (double v : ticks.values) {
         double y = y_of(v);
-        svg += line(left, y, right, y, " stroke=\"#dddddd\"");
-        svg += text(left - 6, y, " dy=\"4\" text-anchor=\"end\"", tick_label(ticks, v));
+        svg += svg_line(left, y, right, y, " stroke=\"#dddddd\"");
+        svg += svg_text(left - 6, y, " dy=\"4\" text-anchor=\"end\"", tick_label(ticks, v));
     }
     if (any) {
         double per_day = span == 0 ? 0 : (right - left) / static_cast<double>(span);
         for (long day : date_ticks(first_day, last_day, per_day, date_width)) {
             double x = x_of(day);
-            svg += line(x, bottom, x, bottom + 5, " stroke=\"black\"");
-            svg += text(x, bottom + 20, " class=\"date\" text-anchor=\"middle\"",
-                        civil_from_days(day));
+            svg += svg_line(x, bottom, x, bottom + 5, " stroke=\"black\"");
+            svg += svg_text(x, bottom + 20, " class=\"date\" text-anchor=\"middle\"",
+                            civil_from_days(day));
         }
     }
     svg += "<path d=\"M" + svg_number(left) + "," + svg_number(kTop) + " V" + svg_number(bottom) +
            " H" + svg_number(right) + "\" fill=\"none\" stroke=\"black\"/>\n";
-    svg += text((left + right) / 2, bottom + 40, " text-anchor=\"middle\"", "purchase date");
+    svg += svg_text((left + right) / 2, bottom + 40, " text-anchor=\"middle\"", "purchase date");
     svg += "<text transform=\"translate(18 " + svg_number(kTop + kPlotHeight / 2) +
            ") rotate(-90)\" text-anchor=\"middle\">unit cost</text>\n";
 

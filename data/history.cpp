@@ -8,7 +8,7 @@
 #include <cstring>
 #include <map>
 
-#include "data/text.h"
+#include "data/table.h"
 
 namespace {
 
@@ -16,28 +16,6 @@ std::string decimals(double value, int places) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", places, value);
     return buf;
-}
-
-// Rows of cells written with every column as wide as its widest cell, two
-// blanks apart; the columns marked in `right` are aligned to the right.
-void write_table(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& right,
-                 std::ostream& out) {
-    std::vector<std::size_t> width(right.size(), 0);
-    for (const auto& row : rows) {
-        for (std::size_t c = 0; c < row.size(); c++) {
-            width[c] = std::max(width[c], display_width(row[c]));
-        }
-    }
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); c++) {
-            std::string pad(width[c] - display_width(row[c]), ' ');
-            if (c > 0) line += "  ";
-            line += right[c] ? pad + row[c] : row[c] + pad;
-        }
-        line.erase(line.find_last_not_of(' ') + 1);
-        out << line << "\n";
-    }
 }
 
 }  // namespace

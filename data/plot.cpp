@@ -63,6 +63,16 @@ std::string svg_number(double v) {
     return buf;
 }
 
+std::string svg_line(double x1, double y1, double x2, double y2, const std::string& rest) {
+    return "<line x1=\"" + svg_number(x1) + "\" y1=\"" + svg_number(y1) + "\" x2=\"" +
+           svg_number(x2) + "\" y2=\"" + svg_number(y2) + "\"" + rest + "/>\n";
+}
+
+std::string svg_text(double x, double y, const std::string& attributes, std::string_view content) {
+    return "<text" + attributes + " x=\"" + svg_number(x) + "\" y=\"" + svg_number(y) + "\">" +
+           xml_text(content) + "</text>\n";
+}
+
 double text_width(std::string_view text, double font_size) {
     double em = 0;
     while (!text.empty()) {

@@ -16,6 +16,12 @@ std::string xml_text(std::string_view text);
 // A coordinate with one decimal, as every position in the charts is written.
 std::string svg_number(double v);
 
+// A line from (x1, y1) to (x2, y2) with the attributes `rest` (" stroke=...").
+std::string svg_line(double x1, double y1, double x2, double y2, const std::string& rest);
+
+// `content` as a text element at (x, y) with the attributes `attributes`.
+std::string svg_text(double x, double y, const std::string& attributes, std::string_view content);
+
 // About how wide `text` is drawn in a sans-serif font of `font_size`: measured
 // per character from the widths of a common sans-serif face, rounded up, so a
 // text placed in that room is not cut or run into its neighbour.

@@ -19,6 +19,8 @@
 #include "data/files.h"
 #include "data/history.h"
 #include "data/import.h"
+#include "data/spending.h"
+#include "data/spending_chart.h"
 #include "store/archive.h"
 #include "store/datafile.h"
 #include "store/folder_lock.h"
@@ -37,6 +39,9 @@ struct Options {
     std::string city;
     std::string svg;
     std::string removed_on;
+    std::string by = "month";
+    std::string from, to;
+    bool csv_out = false;
 };
 
 int fail(std::ostream& err, const std::string& message, int status = 1) {
@@ -308,6 +313,55 @@ int do_history(const Options& o, bool by_city, bool chart, std::ostream& out, st
     return finish(out, err);
 }
 
+// "Spending by month", the city area or all areas, and the dates when bounded.
+std::string spending_title(const SpendingFilter& filter) {
+    std::string title = "Spending by month";
+    title += filter.city ? " in " + *filter.city : ", all areas";
+    auto dashed = [](const std::string& d) {
+        return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
+    };
+    if (!filter.from.empty()) title += ", from " + dashed(filter.from);
+    if (!filter.to.empty()) title += (filter.from.empty() ? ", to " : " to ") + dashed(filter.to);
+    return title;
+}
+
+int do_spending(const Options& o, bool by_city, bool chart, std::ostream& out, std::ostream& err) {
+    for (const std::string* date : {&o.from, &o.to}) {
+        if (!date->empty() && !usable_date(*date)) {
+            return fail(err, *date + " is not a date yyyymmdd with a month 01 to 12", 2);
+        }
+    }
+    HeldList list;
+    std::string error;
+    if (!load_list(o.file, false, list, error)) return fail(err, error);
+    std::vector<Purchase> purchases;
+    for (const groceryItem* i = list.start; i != nullptr; i = i->next) {
+        purchases.push_back(purchase_of(*i));
+    }
+    SpendingFilter filter{o.from, o.to, std::nullopt};
+    if (by_city) filter.city = o.city;
+    Selection selection = select_spending(purchases, filter);
+    if (selection.unpriced > 0) {
+        err << kName << counted(selection.unpriced, "purchase", "purchases")
+            << " without a usable price paid (not a number, negative, or 10000000.00 or more), "
+               "left out\n";
+    }
+    if (selection.undated > 0) {
+        err << kName << counted(selection.undated, "purchase", "purchases")
+            << " without a usable date, total " << money_text(selection.undated_cents) << "\n";
+    }
+    if (o.by == "store") {
+        std::vector<StoreRow> rows = spending_by_store(selection.spent);
+        o.csv_out ? write_store_csv(rows, out) : write_store_text(rows, out);
+    }
+    MonthTable table = spending_by_month(selection.spent);
+    if (o.by == "month") o.csv_out ? write_month_csv(table, out) : write_month_text(table, out);
+    if (chart && !write_file_safely(o.svg, spending_svg(table, spending_title(filter)), error)) {
+        return fail(err, error);
+    }
+    return finish(out, err);
+}
+
 void add_file(CLI::App* command, Options& o) {
     command->add_option("FILE", o.file, "the data file")->capture_default_str();
 }
@@ -379,6 +433,23 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     CLI::Option* svg = his->add_option("--svg", o.svg, "also write a line chart of the unit costs");
     add_file(his, o);
 
+    CLI::App* spe = app.add_subcommand(
+        "spending", "what the purchases of FILE and its archive cost, by month or by store");
+    spe->add_option("--by", o.by,
+                    "month: a row per month, a column per store; store: a row per store")
+        ->check(CLI::IsMember({"month", "store"}))
+        ->capture_default_str();
+    spe->add_option("--from", o.from, "only purchases on or after this date, yyyymmdd");
+    spe->add_option("--to", o.to, "only purchases on or before this date, yyyymmdd");
+    CLI::Option* spe_city = spe->add_option("--city", o.city, "only purchases in this city area");
+    spe->add_flag("--csv", o.csv_out, "CSV instead of an aligned table");
+    CLI::Option* spe_svg =
+        spe->add_option("--svg", o.svg, "also write a bar chart per month, stacked by store");
+    add_file(spe, o);
+    spe->footer(
+        "Each price counts as printed, to the cent. The records 000000 and zzzzzz are left out; "
+        "a purchase without a usable date is left out and said on standard error.");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -390,5 +461,6 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     if (*ini) return do_init(o, out, err);
     if (*res) return do_restore(o, res_name->count() > 0, out, err);
     if (*chk) return do_check(o, out, err);
+    if (*spe) return do_spending(o, spe_city->count() > 0, spe_svg->count() > 0, out, err);
     return do_history(o, city->count() > 0, svg->count() > 0, out, err);
 }

@@ -1,0 +1,209 @@
+// Spending. Every amount is a whole number of cents, each price first rounded
+// as "%.2f" prints it, so the columns of every view add up to the totals shown
+// and agree with the prices that the other reports print.
+#include "data/spending.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "data/table.h"
+#include "store/record_csv.h"
+
+namespace {
+
+// The most a single purchase may cost, in cents: beyond it a float no longer
+// holds cents at all, and sums of many could leave the range of the counts.
+constexpr long long kPriceLimit = 1000000000;
+
+std::string share_text(long long tenths) {
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+std::string average_line(const MonthTable& table) {
+    long long months = static_cast<long long>(table.months.size());
+    long long average = (2 * table.total + months) / (2 * months);  // half up
+    return "average per month over " + std::to_string(months) +
+           (months == 1 ? " month: " : " months: ") + money_text(average);
+}
+
+}  // namespace
+
+Purchase purchase_of(const groceryItem& item) {
+    return {item.item_Name, item.item_storeName, item.item_City, item.item_DatePurchased,
+            item.item_actualprice_paid};
+}
+
+std::optional<long long> price_cents(float price) {
+    if (!std::isfinite(price) || price < 0 || price >= kPriceLimit / 100) return std::nullopt;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(price));
+    // "d...d.dd", or "-0.00" for a negative zero.
+    const char* digits = text[0] == '-' ? text + 1 : text;
+    const char* point = std::strchr(digits, '.');
+    long long cents =
+        std::strtoll(digits, nullptr, 10) * 100 + (point[1] - '0') * 10 + (point[2] - '0');
+    if (cents >= kPriceLimit) return std::nullopt;
+    return cents;
+}
+
+std::string money_text(long long cents) {
+    unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents)
+                                             : static_cast<unsigned long long>(cents);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%llu.%02llu", cents < 0 ? "-" : "", magnitude / 100,
+                  magnitude % 100);
+    return text;
+}
+
+bool usable_date(std::string_view date) {
+    if (date.size() != 8) return false;
+    for (char c : date) {
+        if (c < '0' || c > '9') return false;
+    }
+    int month = (date[4] - '0') * 10 + (date[5] - '0');
+    return month >= 1 && month <= 12;
+}
+
+Selection select_spending(const std::vector<Purchase>& purchases, const SpendingFilter& filter) {
+    Selection s;
+    for (const Purchase& p : purchases) {
+        if (is_sentinel_name(p.name.c_str())) continue;
+        if (filter.city && p.city != *filter.city) continue;
+        std::optional<long long> cents = price_cents(p.price_paid);
+        if (!cents) {
+            s.unpriced++;
+            continue;
+        }
+        if (!usable_date(p.date)) {
+            s.undated++;
+            s.undated_cents += *cents;
+            continue;
+        }
+        // Eight digits each, so the text order is the order of the dates.
+        if (!filter.from.empty() && p.date < filter.from) continue;
+        if (!filter.to.empty() && p.date > filter.to) continue;
+        s.spent.push_back({p.date.substr(0, 4) + "-" + p.date.substr(4, 2), p.store, *cents});
+    }
+    return s;
+}
+
+MonthTable spending_by_month(const std::vector<Spent>& spent) {
+    std::map<std::string, std::size_t> stores, months;
+    for (const Spent& s : spent) {
+        stores[s.store];
+        months[s.month];
+    }
+    MonthTable t;
+    for (auto& [store, index] : stores) {
+        index = t.stores.size();
+        t.stores.push_back(store);
+    }
+    for (auto& [month, index] : months) {
+        index = t.months.size();
+        t.months.push_back(month);
+    }
+    t.cents.assign(t.months.size(), std::vector<long long>(t.stores.size(), 0));
+    t.month_totals.assign(t.months.size(), 0);
+    t.store_totals.assign(t.stores.size(), 0);
+    for (const Spent& s : spent) {
+        std::size_t m = months[s.month], k = stores[s.store];
+        t.cents[m][k] += s.cents;
+        t.month_totals[m] += s.cents;
+        t.store_totals[k] += s.cents;
+        t.total += s.cents;
+    }
+    return t;
+}
+
+std::vector<StoreRow> spending_by_store(const std::vector<Spent>& spent) {
+    std::map<std::string, StoreRow> stores;
+    for (const Spent& s : spent) {
+        StoreRow& row = stores[s.store];
+        row.store = s.store;
+        row.purchases++;
+        row.cents += s.cents;
+    }
+    std::vector<StoreRow> rows;
+    for (const auto& entry : stores) rows.push_back(entry.second);
+    // Stable on rows in name order, so equal totals stay in name order.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const StoreRow& a, const StoreRow& b) { return a.cents > b.cents; });
+    return rows;
+}
+
+long long share_tenths(long long part, long long whole) {
+    if (whole == 0) return 0;
+    return std::llround(1000.0L * static_cast<long double>(part) / static_cast<long double>(whole));
+}
+
+void write_month_text(const MonthTable& t, std::ostream& out) {
+    std::vector<std::vector<std::string>> rows(1, {"month", "total"});
+    for (const std::string& store : t.stores) rows[0].push_back(store);
+    for (std::size_t m = 0; m < t.months.size(); m++) {
+        rows.push_back({t.months[m], money_text(t.month_totals[m])});
+        for (long long cents : t.cents[m]) rows.back().push_back(money_text(cents));
+    }
+    rows.push_back({"all", money_text(t.total)});
+    for (long long cents : t.store_totals) rows.back().push_back(money_text(cents));
+    std::vector<bool> right(rows[0].size(), true);
+    right[0] = false;
+    write_table(rows, right, out);
+    if (!t.months.empty()) out << "\n" << average_line(t) << "\n";
+}
+
+void write_month_csv(const MonthTable& t, std::ostream& out) {
+    out << "month,total";
+    for (const std::string& store : t.stores) out << "," << csv_field(store);
+    out << "\r\n";
+    for (std::size_t m = 0; m < t.months.size(); m++) {
+        out << t.months[m] << "," << money_text(t.month_totals[m]);
+        for (long long cents : t.cents[m]) out << "," << money_text(cents);
+        out << "\r\n";
+    }
+    out << "all," << money_text(t.total);
+    for (long long cents : t.store_totals) out << "," << money_text(cents);
+    out << "\r\n";
+}
+
+namespace {
+
+struct StoreTotals {
+    std::size_t purchases = 0;
+    long long cents = 0;
+};
+
+StoreTotals totals_of(const std::vector<StoreRow>& rows) {
+    StoreTotals all;
+    for (const StoreRow& r : rows) {
+        all.purchases += r.purchases;
+        all.cents += r.cents;
+    }
+    return all;
+}
+
+}  // namespace
+
+void write_store_text(const std::vector<StoreRow>& rows, std::ostream& out) {
+    StoreTotals all = totals_of(rows);
+    std::vector<std::vector<std::string>> table = {{"store", "purchases", "total", "share"}};
+    for (const StoreRow& r : rows) {
+        table.push_back({r.store, std::to_string(r.purchases), money_text(r.cents),
+                         share_text(share_tenths(r.cents, all.cents)) + "%"});
+    }
+    table.push_back({"all", std::to_string(all.purchases), money_text(all.cents), "100.0%"});
+    write_table(table, {false, true, true, true}, out);
+}
+
+void write_store_csv(const std::vector<StoreRow>& rows, std::ostream& out) {
+    StoreTotals all = totals_of(rows);
+    out << "store,purchases,total,share\r\n";
+    for (const StoreRow& r : rows) {
+        out << csv_field(r.store) << "," << r.purchases << "," << money_text(r.cents) << ","
+            << share_text(share_tenths(r.cents, all.cents)) << "\r\n";
+    }
+    out << "all," << all.purchases << "," << money_text(all.cents) << ",100.0\r\n";
+}
