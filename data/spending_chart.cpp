@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr double kWidth = 720, kTop = 50, kPlotHeight = 300, kFont = 12, kTotalFont = 10;
+constexpr double kWidth = 720, kTop = 50, kPlotHeight = 300, kFont = 12, kMonthFont = 11,
+                 kTotalFont = 10;
 
 double dollars(long long cents) {
     return static_cast<double>(cents) / 100;
@@ -26,7 +27,7 @@ std::string spending_svg(const MonthTable& table, std::string_view title) {
     for (double v : ticks.values) {
         widest_tick = std::max(widest_tick, text_width(tick_label(ticks, v), kFont));
     }
-    double left = std::clamp(40 + widest_tick, 70.0, 300.0), right = kWidth - 20;
+    double left = std::clamp(40 + widest_tick, 70.0, 300.0), right = kWidth - 10;
     double bottom = kTop + kPlotHeight;
     std::size_t months = table.months.size();
     double slot = (right - left) / static_cast<double>(std::max<std::size_t>(months, 1));
@@ -57,11 +58,12 @@ std::string spending_svg(const MonthTable& table, std::string_view title) {
     }
     std::vector<double> xs;
     for (std::size_t m = 0; m < months; m++) xs.push_back(x_of(m));
-    std::size_t stride = label_stride(xs, text_width("0000-00", kFont), 8);
+    std::size_t stride = label_stride(xs, text_width("0000-00", kMonthFont), 4);
     for (std::size_t m = 0; m < months; m += stride) {
         svg += svg_line(xs[m], bottom, xs[m], bottom + 5, " stroke=\"black\"");
-        svg += svg_text(xs[m], bottom + 20, " class=\"month\" text-anchor=\"middle\"",
-                        table.months[m]);
+        svg +=
+            svg_text(xs[m], bottom + 20, " class=\"month\" text-anchor=\"middle\" font-size=\"11\"",
+                     table.months[m]);
     }
     if (months == 0) {
         svg += svg_text((left + right) / 2, bottom - kPlotHeight / 2,

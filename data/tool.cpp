@@ -326,6 +326,9 @@ std::string spending_title(const SpendingFilter& filter) {
 }
 
 int do_spending(const Options& o, bool by_city, bool chart, std::ostream& out, std::ostream& err) {
+    if (o.by != "month" && o.by != "store") {
+        return fail(err, "--by takes month or store, not " + o.by, 2);
+    }
     for (const std::string* date : {&o.from, &o.to}) {
         if (!date->empty() && !usable_date(*date)) {
             return fail(err, *date + " is not a date yyyymmdd with a month 01 to 12", 2);
@@ -435,20 +438,30 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
 
     CLI::App* spe = app.add_subcommand(
         "spending", "what the purchases of FILE and its archive cost, by month or by store");
-    spe->add_option("--by", o.by,
-                    "month: a row per month, a column per store; store: a row per store")
-        ->check(CLI::IsMember({"month", "store"}))
-        ->capture_default_str();
-    spe->add_option("--from", o.from, "only purchases on or after this date, yyyymmdd");
-    spe->add_option("--to", o.to, "only purchases on or before this date, yyyymmdd");
-    CLI::Option* spe_city = spe->add_option("--city", o.city, "only purchases in this city area");
+    spe->add_option("--by", o.by, "a row per month (the default) or per store")
+        ->type_name("month|store");
+    spe->add_option("--from", o.from, "only purchases on or after this date")
+        ->type_name("YYYYMMDD");
+    spe->add_option("--to", o.to, "only purchases on or before this date")->type_name("YYYYMMDD");
+    CLI::Option* spe_city =
+        spe->add_option("--city", o.city, "only purchases in this city area")->type_name("AREA");
     spe->add_flag("--csv", o.csv_out, "CSV instead of an aligned table");
     CLI::Option* spe_svg =
-        spe->add_option("--svg", o.svg, "also write a bar chart per month, stacked by store");
+        spe->add_option("--svg", o.svg, "also write a bar chart per month, stacked by store")
+            ->type_name("OUT");
     add_file(spe, o);
     spe->footer(
         "Each price counts as printed, to the cent. The records 000000 and zzzzzz are left out; "
-        "a purchase without a usable date is left out and said on standard error.");
+        "a purchase without a usable date is left out and said on standard error.\n\n"
+        "By month (the default), a column per store:\n"
+        "  month    total  Corner  Greengate\n"
+        "  2025-01   6.64    2.67       3.97\n"
+        "  all       6.64    2.67       3.97\n"
+        "By store, dearest first:\n"
+        "  store      purchases  total   share\n"
+        "  Greengate          1   3.97   59.8%\n"
+        "  Corner             1   2.67   40.2%\n"
+        "  all                2   6.64  100.0%");
 
     try {
         app.parse(argc, argv);
