@@ -12,6 +12,7 @@
 
 #include "data/spending_chart.h"
 #include "data/test_support.h"
+#include "store/archive.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -171,41 +172,51 @@ const std::vector<Item> kPurchases = {
     {"jam", "Corner", "20251301", "Eastside", 90, 0.2f, 3.1f},
 };
 
+// Beside them the archive: a purchase the sweep removed, and one that the
+// data file still holds, as after a crash between the append and the save.
+void write_fixture() {
+    write_file("grocdat3", file_bytes(kPurchases));
+    Item butter = {"butter", "Valu-Save", "20250105", "Eastside", 7, 0.1f, 2.5f};
+    write_file("grocdat3.removed.csv",
+               archive_header() + "\r\n" + archive_row("20250301", make_item(butter)) + "\r\n" +
+                   archive_row("20250310", make_item(kPurchases[3])) + "\r\n");
+}
+
 const char* const kUndated = "pantrovo-data: 1 purchase without a usable date, total 3.10\n";
 
 TEST(Spending, ByMonthAndByStoreAsTextAndCsv) {
     TempDir dir;
-    write_file("grocdat3", file_bytes(kPurchases));
+    write_fixture();
     struct Case {
         std::vector<std::string> args;
         const char* out;
     } cases[] = {
         {{"spending"},
          "month    total  Corner  Greengate  Valu-Save\n"
-         "2025-01  11.14    2.67       3.97       4.50\n"
+         "2025-01  13.64    2.67       3.97       7.00\n"
          "2025-02  11.05    6.00       4.05       1.00\n"
          "2025-03  13.37    8.12       5.25       0.00\n"
-         "all      35.56   16.79      13.27       5.50\n"
+         "all      38.06   16.79      13.27       8.00\n"
          "\n"
-         "average per month over 3 months: 11.85\n"},
+         "average per month over 3 months: 12.69\n"},
         {{"spending", "--csv"},
          "month,total,Corner,Greengate,Valu-Save\r\n"
-         "2025-01,11.14,2.67,3.97,4.50\r\n"
+         "2025-01,13.64,2.67,3.97,7.00\r\n"
          "2025-02,11.05,6.00,4.05,1.00\r\n"
          "2025-03,13.37,8.12,5.25,0.00\r\n"
-         "all,35.56,16.79,13.27,5.50\r\n"},
+         "all,38.06,16.79,13.27,8.00\r\n"},
         {{"spending", "--by", "store"},
          "store      purchases  total   share\n"
-         "Corner             3  16.79   47.2%\n"
-         "Greengate          3  13.27   37.3%\n"
-         "Valu-Save          2   5.50   15.5%\n"
-         "all                8  35.56  100.0%\n"},
+         "Corner             3  16.79   44.1%\n"
+         "Greengate          3  13.27   34.9%\n"
+         "Valu-Save          3   8.00   21.0%\n"
+         "all                9  38.06  100.0%\n"},
         {{"spending", "--by", "store", "--csv"},
          "store,purchases,total,share\r\n"
-         "Corner,3,16.79,47.2\r\n"
-         "Greengate,3,13.27,37.3\r\n"
-         "Valu-Save,2,5.50,15.5\r\n"
-         "all,8,35.56,100.0\r\n"},
+         "Corner,3,16.79,44.1\r\n"
+         "Greengate,3,13.27,34.9\r\n"
+         "Valu-Save,3,8.00,21.0\r\n"
+         "all,9,38.06,100.0\r\n"},
     };
     for (const Case& c : cases) {
         ToolRun run = tool(c.args);
@@ -218,7 +229,7 @@ TEST(Spending, ByMonthAndByStoreAsTextAndCsv) {
 
 TEST(Spending, DatesAtTheEdgesOfMonthsAndOneCityArea) {
     TempDir dir;
-    write_file("grocdat3", file_bytes(kPurchases));
+    write_fixture();
     struct Case {
         std::vector<std::string> args;
         const char* out;
@@ -236,8 +247,8 @@ TEST(Spending, DatesAtTheEdgesOfMonthsAndOneCityArea) {
          kUndated},
         {{"--to", "20250131"},
          "month,total,Corner,Greengate,Valu-Save\r\n"
-         "2025-01,11.14,2.67,3.97,4.50\r\n"
-         "all,11.14,2.67,3.97,4.50\r\n",
+         "2025-01,13.64,2.67,3.97,7.00\r\n"
+         "all,13.64,2.67,3.97,7.00\r\n",
          kUndated},
         {{"--from", "20250331"},
          "month,total,Corner\r\n"
@@ -290,7 +301,7 @@ TEST(Spending, PricesThatAreNoAmountAreLeftOutAndSaid) {
 
 TEST(Spending, CommandLineErrors) {
     TempDir dir;
-    write_file("grocdat3", file_bytes(kPurchases));
+    write_fixture();
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -309,7 +320,15 @@ TEST(Spending, CommandLineErrors) {
         EXPECT_EQ(run.status, c.status) << c.args[0];
         EXPECT_NE(run.err.find(c.err_holds), std::string::npos) << c.args[0] << ": " << run.err;
     }
-    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"grocdat3"});
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.removed.csv"}));
+
+    // A damaged archive would give wrong sums: it is an error, each problem said.
+    write_file("grocdat3.removed.csv", archive_header() + "\r\n20250301,milk\r\n");
+    ToolRun run = tool({"spending"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("pantrovo-data: grocdat3.removed.csv: 1 problem"), std::string::npos)
+        << run.err;
 }
 
 std::size_t count_of(const std::string& text, const std::string& part) {
@@ -322,7 +341,7 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 
 TEST(SpendingChart, WellFormedWithOneSeriesPerStore) {
     TempDir dir;
-    write_file("grocdat3", file_bytes(kPurchases));
+    write_fixture();
     ToolRun run = tool({"spending", "--svg", "spent.svg", "--city", "Eastside"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::string svg = read_file("spent.svg");

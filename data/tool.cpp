@@ -337,9 +337,17 @@ int do_spending(const Options& o, bool by_city, bool chart, std::ostream& out, s
     HeldList list;
     std::string error;
     if (!load_list(o.file, false, list, error)) return fail(err, error);
+    Archive archive;
+    std::vector<std::string> problems;
+    if (!load_archive(archive_path(o.file), true, archive, problems, error)) {
+        return fail_with(problems, error, err);
+    }
     std::vector<Purchase> purchases;
     for (const groceryItem* i = list.start; i != nullptr; i = i->next) {
         purchases.push_back(purchase_of(*i));
+    }
+    for (const ArchivedRecord* r : archived_purchases(archive, list.start)) {
+        purchases.push_back(purchase_of(r->item));
     }
     SpendingFilter filter{o.from, o.to, std::nullopt};
     if (by_city) filter.city = o.city;
