@@ -2,6 +2,7 @@
 // file's temporary file.
 #include "reports/report.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 ReportFile::~ReportFile() {
@@ -14,7 +15,7 @@ bool ReportFile::open(const std::string& name) {
     if (!file_.create(name, Links::kReplace, default_file_mode())) return false;
     // The stream gets a descriptor of its own, so that closing it leaves the
     // safe file's descriptor for the sync.
-    int fd = dup(file_.fd());
+    int fd = fcntl(file_.fd(), F_DUPFD_CLOEXEC, 0);
     out_ = fd < 0 ? nullptr : fdopen(fd, "w");
     if (out_ == nullptr) {
         if (fd >= 0) ::close(fd);

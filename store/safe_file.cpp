@@ -293,13 +293,6 @@ void remove_temporaries_now() {
     errno = saved_errno;
 }
 
-bool write_file_safely(const std::string& target, std::string_view bytes, Links links,
-                       mode_t new_mode) {
-    SafeFile out;
-    return out.create(target, links, new_mode) && out.write(bytes.data(), bytes.size()) &&
-           out.commit();
-}
-
 void remove_leftovers(const std::string& dir,
                       const std::function<bool(const std::string& name)>& wanted) {
     DIR* d = opendir(dir.c_str());

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <string_view>
 
 // The system calls a safe write makes. Tests replace them to make a step fail.
 struct SaveSteps {
@@ -95,11 +94,6 @@ private:
 // Removes every temporary file that exists now. Safe to call from a signal
 // handler that is about to end the program.
 void remove_temporaries_now();
-
-// Writes `bytes` to `target` as a SafeFile. False, with errno set and the
-// target untouched, when any step fails.
-bool write_file_safely(const std::string& target, std::string_view bytes, Links links,
-                       mode_t new_mode);
 
 // Removes the temporary files that a killed run left in `dir`: the regular
 // files named "." + name + kTempMarker + anything for which wanted(name) holds.
