@@ -220,4 +220,32 @@ TEST(Terminal, ASecondPantrovoInTheFolderIsRefusedAndTheFirstSavesWhole) {
     EXPECT_EQ(run_program(dir.path(), save_and_leave).status, 0);
 }
 
+TEST(Terminal, CtrlCAtAListingPauseKeepsTheOldReport) {
+    TempDir dir;
+    write_file(dir.file("grocdat3"), file_bytes({{"a"}, {"b"}, {"c"}, {"d"}, {"zzzzzz"}}));
+    write_file(dir.file("20250101.dat"), "old report\n");
+    PtySession s(dir.path());
+    ASSERT_TRUE(s.wait_for("press a key to continue"));
+    s.type("k");
+    ASSERT_TRUE(s.wait_for("yyyymmdd:       "));
+    s.type("20250101\n");
+    ASSERT_TRUE(s.wait_for("yyyymmdd:       ", 2));
+    s.type("20250101\n");
+    ASSERT_TRUE(s.wait_for("Press a key to continue"));
+    s.type("k");
+    ASSERT_TRUE(s.wait_for(kMenuEnd, 2));
+    s.type("4\n");
+    ASSERT_TRUE(s.wait_for("  c  "));  // the third record, then the pause
+    for (int k = 0; k < 50 && !s.in_raw_mode(); k++) usleep(10000);
+    ASSERT_TRUE(s.in_raw_mode());
+    s.type("\x03");
+    EXPECT_EQ(s.wait_exit(), 128 + SIGINT);
+    EXPECT_EQ(read_file(dir.file("20250101.dat")), "old report\n");
+
+    // What the interrupted report left is gone after the next start-up.
+    RunResult next = run_program(dir.path(), "k20250101 20250101\n12\n");
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"20250101.dat", "grocdat3"}));
+}
+
 }  // namespace
