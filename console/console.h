@@ -20,9 +20,10 @@ public:
     virtual int peek() = 0;
     // Takes the next byte of the buffered input; -1 at the end.
     virtual int get() = 0;
-    // Waits for one key. At a terminal: one key press, no echo, leaving the
-    // buffered input alone. Otherwise: takes exactly one byte of the buffered
-    // input, and returns at once at the end of input.
+    // Waits for one key. At a terminal: one key press, no echo, all the bytes
+    // of that key and no more, leaving the buffered input alone. Otherwise:
+    // takes exactly one byte of the buffered input, and returns at once at the
+    // end of input.
     virtual void wait_key() = 0;
     // Clears the screen when the output is a terminal; otherwise writes nothing.
     virtual void clear_screen() = 0;

@@ -2,6 +2,8 @@
 // pipe, decided once at start. Raw mode for key waits lives here too.
 #pragma once
 
+#include <string>
+
 #include "console/console.h"
 
 class StdConsole : public Console {
@@ -22,15 +24,19 @@ private:
     bool in_tty_;
     bool out_tty_;
     bool ended_ = false;
+    // Bytes a key wait read from the terminal that were not part of its key;
+    // the buffered input takes them next, in the order they were typed.
+    std::string handed_back_;
     char buf_[4096];
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 };
 
 // Puts the terminal on `fd` into raw mode (no line editing, no echo, signals
-// still on) for as long as it lives, and gives the settings back when it ends
-// or when SIGINT, SIGTERM, SIGHUP or SIGQUIT arrives meanwhile; such a signal
-// then ends the process with status 128 plus its number.
+// still on) for as long as it lives, and gives the settings back when it ends.
+// Meanwhile SIGINT, SIGTERM, SIGHUP and SIGQUIT give the settings back and then
+// end the process by that signal; SIGTSTP gives them back and stops it, and
+// once continued raw mode is taken up again. Outside it the actions found apply.
 class RawMode {
 public:
     explicit RawMode(int fd);

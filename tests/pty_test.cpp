@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,6 +22,46 @@ namespace {
 const char kClear[] = "\x1b[H\x1b[2J";
 const char kMenuEnd[] = "Enter your choice:   ";
 
+// The session leader on the terminal, as a login shell is: it starts the
+// program in a process group of its own, in the foreground, so that a stop
+// really stops it (the kernel drops stops aimed at a group with no parent in
+// its session). It writes to `report` the program's pid, then every status
+// that waitpid(WUNTRACED) gives, and ends with the program.
+[[noreturn]] void run_shell(int tty, const std::string& dir, int report) {
+    setsid();
+    ioctl(tty, TIOCSCTTY, 0);
+    int go[2];
+    if (pipe(go) != 0) _exit(97);
+    pid_t program = fork();
+    if (program == 0) {
+        close(go[1]);
+        char c;
+        if (read(go[0], &c, 1) != 1) _exit(96);  // in its group, in the foreground
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT leaves no core file
+        dup2(tty, 0);
+        dup2(tty, 1);
+        dup2(tty, 2);
+        close(tty);
+        close(report);
+        if (chdir(dir.c_str()) != 0) _exit(99);
+        execl(PANTROVO_BIN, PANTROVO_BIN, static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    setpgid(program, program);
+    tcsetpgrp(tty, program);
+    close(go[0]);
+    if (write(go[1], "g", 1) != 1) _exit(95);
+    close(go[1]);
+    if (write(report, &program, sizeof program) != sizeof program) _exit(94);
+    for (;;) {
+        int status;
+        if (waitpid(program, &status, WUNTRACED) != program) _exit(0);
+        if (write(report, &status, sizeof status) != sizeof status) _exit(93);
+        if (!WIFSTOPPED(status)) _exit(0);
+    }
+}
+
 // The program running on the slave side of a fresh pseudo-terminal.
 class PtySession {
 public:
@@ -29,25 +70,22 @@ public:
         if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
             throw std::runtime_error("openpty");
         tcgetattr(slave_, &before_);
-        pid_ = fork();
-        if (pid_ == 0) {
-            setsid();
-            ioctl(slave_, TIOCSCTTY, 0);
-            dup2(slave_, 0);
-            dup2(slave_, 1);
-            dup2(slave_, 2);
+        int report[2];
+        if (pipe(report) != 0) throw std::runtime_error("pipe");
+        shell_ = fork();
+        if (shell_ == 0) {
             close(master_);
-            close(slave_);
-            if (chdir(dir.c_str()) != 0) _exit(99);
-            execl(PANTROVO_BIN, PANTROVO_BIN, static_cast<char*>(nullptr));
-            _exit(98);
+            close(report[0]);
+            run_shell(slave_, dir, report[1]);
         }
+        close(report[1]);
+        report_ = report[0];
+        if (read(report_, &pid_, sizeof pid_) != sizeof pid_) pid_ = -1;
     }
     ~PtySession() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        if (pid_ > 0 && !exited_) kill(pid_, SIGKILL);
+        if (shell_ > 0) waitpid(shell_, nullptr, 0);
+        close(report_);
         close(master_);
         close(slave_);
     }
@@ -69,17 +107,34 @@ public:
         return true;
     }
 
-    // Waits for the program to end; its exit status, or 128 + signal.
-    int wait_exit() {
+    // The program's next change of state as waitpid(WUNTRACED) reports it:
+    // ended, killed or stopped; -1 when none comes within five seconds.
+    int wait_status() {
         for (int k = 0; k < 500; k++) {
-            int status;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            struct pollfd pfd = {report_, POLLIN, 0};
+            if (poll(&pfd, 1, 0) > 0) {
+                int status;
+                if (read(report_, &status, sizeof status) != sizeof status) return -1;
+                if (!WIFSTOPPED(status)) exited_ = true;
+                return status;
             }
             read_some(10);  // drain output meanwhile
         }
         return -1;
+    }
+
+    // Waits for the program to end; its exit status, or 128 + signal.
+    int wait_exit() {
+        int status = wait_status();
+        if (status == -1 || WIFSTOPPED(status)) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Waits up to half a second for the program to take the terminal into
+    // raw mode, as it does for a key wait; returns whether it did.
+    bool wait_raw_mode() const {
+        for (int k = 0; k < 50 && !in_raw_mode(); k++) usleep(10000);
+        return in_raw_mode();
     }
 
     int occurrences(const std::string& text) const {
@@ -123,6 +178,8 @@ private:
 
     int master_ = -1;
     int slave_ = -1;
+    int report_ = -1;  // what the session leader says of the program
+    pid_t shell_ = -1;
     pid_t pid_ = -1;
     bool exited_ = false;
     struct termios before_;
@@ -137,8 +194,7 @@ TEST(Terminal, ClearsTheScreenAndWaitsForAKeyWithoutEcho) {
     s.type("9\n");
     ASSERT_TRUE(s.wait_for("press a key to continue"));
     // The key wait has the terminal in raw mode and holds until a key comes.
-    for (int k = 0; k < 50 && !s.in_raw_mode(); k++) usleep(10000);
-    EXPECT_TRUE(s.in_raw_mode());
+    EXPECT_TRUE(s.wait_raw_mode());
     usleep(100000);
     EXPECT_EQ(s.occurrences(kMenuEnd), 1) << "the menu must wait for the key";
     s.type("Q");
@@ -171,16 +227,110 @@ TEST(Terminal, AKeyWaitLeavesTheLineEndOfAWordAnswerForTheMenu) {
     EXPECT_TRUE(s.terminal_restored());
 }
 
-TEST(Terminal, ASignalDuringAKeyWaitGivesTheTerminalBack) {
+const char kMenuTitle[] = "Pantrovo  update: 20251015";
+const char kSubmenu[] = "Select a measurment to convert";
+
+// A key wait takes one key, however many bytes it sends, and nothing more:
+// after it, "10" reaches the menu and opens the conversions.
+TEST(Terminal, AKeyWaitTakesOneKeyAndLeavesWhatFollows) {
+    struct Row {
+        const char* name;
+        std::string key;
+        bool typed_ahead;  // typed with the choices around it in one burst
+    };
+    const Row rows[] = {
+        {"a letter typed ahead", "x", true},
+        {"an arrow key", "\x1b[A", false},
+        {"an arrow key typed ahead", "\x1bOB", true},
+        {"a function key with parameters", "\x1b[15~", false},
+        {"a two-byte UTF-8 character", "\xc3\xa9", false},
+        {"a four-byte UTF-8 character typed ahead", "\xf0\x9f\x8d\x8e", true},
+        {"a lone Escape", "\x1b", false},
+        {"Escape typed ahead of the next choice", "\x1b", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        PtySession s(dir.path());
+        ASSERT_TRUE(s.wait_for(kMenuEnd));
+        if (row.typed_ahead) {
+            s.type("9\n" + row.key + "10\n");
+        } else {
+            s.type("9\n");
+            ASSERT_TRUE(s.wait_for("press a key to continue"));
+            ASSERT_TRUE(s.wait_raw_mode());
+            s.type(row.key);
+            ASSERT_TRUE(s.wait_for(kMenuEnd, 2));
+            s.type("10\n");
+        }
+        EXPECT_TRUE(s.wait_for(kSubmenu)) << "after the key the menu read something else";
+        EXPECT_EQ(s.occurrences(kMenuTitle), 2) << "the menu was drawn again";
+        EXPECT_TRUE(s.terminal_restored());
+    }
+}
+
+// A killing signal at a key wait gives the terminal back, then ends the
+// program by that very signal. Ctrl-C and Ctrl-\ are typed, as users do.
+TEST(Terminal, ASignalAtAKeyWaitGivesTheTerminalBackAndEndsByTheSignal) {
+    struct Row {
+        const char* name;
+        std::string typed;  // empty: the signal is sent with kill
+        int sig;
+    };
+    const Row rows[] = {
+        {"Ctrl-C", "\x03", SIGINT},
+        {"Ctrl-\\", "\x1c", SIGQUIT},
+        {"SIGHUP", "", SIGHUP},
+        {"SIGTERM", "", SIGTERM},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        PtySession s(dir.path());
+        ASSERT_TRUE(s.wait_for(kMenuEnd));
+        s.type("9\n");
+        ASSERT_TRUE(s.wait_for("press a key to continue"));
+        ASSERT_TRUE(s.wait_raw_mode());
+        if (row.typed.empty()) {
+            kill(s.pid(), row.sig);
+        } else {
+            s.type(row.typed);
+        }
+        int status = s.wait_status();
+        ASSERT_NE(status, -1) << "the program went on";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.sig)
+            << "ended " << (WIFEXITED(status) ? "with exit status " : "by signal ")
+            << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+        EXPECT_TRUE(s.terminal_restored());
+    }
+}
+
+// Ctrl-Z at a key wait stops the program with the terminal given back; once
+// continued, the wait goes on in raw mode and one key, not echoed, ends it.
+TEST(Terminal, AStopAtAKeyWaitGivesTheTerminalBackAndAContinueResumesTheWait) {
     TempDir dir;
     PtySession s(dir.path());
     ASSERT_TRUE(s.wait_for(kMenuEnd));
     s.type("9\n");
     ASSERT_TRUE(s.wait_for("press a key to continue"));
-    for (int k = 0; k < 50 && !s.in_raw_mode(); k++) usleep(10000);
-    ASSERT_TRUE(s.in_raw_mode());
-    kill(s.pid(), SIGTERM);
-    EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
+    ASSERT_TRUE(s.wait_raw_mode());
+    s.type("\x1a");
+    int status = s.wait_status();
+    ASSERT_NE(status, -1) << "the program did not stop";
+    ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTSTP);
+    EXPECT_TRUE(s.terminal_restored()) << "stopped with the terminal still raw";
+
+    kill(s.pid(), SIGCONT);
+    EXPECT_TRUE(s.wait_raw_mode()) << "raw mode not taken up again";
+    usleep(100000);
+    EXPECT_EQ(s.occurrences(kMenuEnd), 1) << "the wait must go on after the stop";
+    s.type("Q");
+    ASSERT_TRUE(s.wait_for(kMenuEnd, 2)) << "one key does not end the wait";
+    std::string after_key = s.output().substr(s.output().find("press a key to continue"));
+    EXPECT_EQ(after_key.find('Q'), std::string::npos) << "the key is echoed";
+    EXPECT_TRUE(s.terminal_restored());
+    s.type("12\n");
+    EXPECT_EQ(s.wait_exit(), 0);
     EXPECT_TRUE(s.terminal_restored());
 }
 
