@@ -23,6 +23,7 @@ volatile sig_atomic_t raw_active = 0;
 const int kWaitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 constexpr int kWaitSignalCount = sizeof kWaitSignals / sizeof kWaitSignals[0];
 struct sigaction saved_actions[kWaitSignalCount];
+bool caught[kWaitSignalCount];  // false: the program was started ignoring it
 
 sigset_t wait_signal_set() {
     sigset_t set;
@@ -131,8 +132,12 @@ RawMode::RawMode(int fd) {
     struct sigaction action = {};
     action.sa_handler = give_back_and_raise;
     action.sa_mask = wait_signals;
-    for (int i = 0; i < kWaitSignalCount; i++)
-        sigaction(kWaitSignals[i], &action, &saved_actions[i]);
+    for (int i = 0; i < kWaitSignalCount; i++) {
+        sigaction(kWaitSignals[i], nullptr, &saved_actions[i]);
+        caught[i] =
+            saved_actions[i].sa_handler != SIG_IGN || (saved_actions[i].sa_flags & SA_SIGINFO) != 0;
+        if (caught[i]) sigaction(kWaitSignals[i], &action, nullptr);
+    }
     raw_active = 1;
     tcsetattr(fd, TCSANOW, &raw_termios);
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
@@ -144,8 +149,9 @@ RawMode::~RawMode() {
     sigprocmask(SIG_BLOCK, &wait_signals, &old_mask);
     tcsetattr(raw_fd, TCSANOW, &saved_termios);  // too late to act on failure
     raw_active = 0;
-    for (int i = 0; i < kWaitSignalCount; i++)
-        sigaction(kWaitSignals[i], &saved_actions[i], nullptr);
+    for (int i = 0; i < kWaitSignalCount; i++) {
+        if (caught[i]) sigaction(kWaitSignals[i], &saved_actions[i], nullptr);
+    }
     raw_fd = -1;
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);  // what came meanwhile acts by default
 }

@@ -36,7 +36,8 @@ private:
 // still on) for as long as it lives, and gives the settings back when it ends.
 // Meanwhile SIGINT, SIGTERM, SIGHUP and SIGQUIT give the settings back and then
 // end the process by that signal; SIGTSTP gives them back and stops it, and
-// once continued raw mode is taken up again. Outside it the actions found apply.
+// once continued raw mode is taken up again. A signal found ignored stays
+// ignored; outside raw mode the actions found apply.
 class RawMode {
 public:
     explicit RawMode(int fd);

@@ -65,7 +65,8 @@ const char kMenuEnd[] = "Enter your choice:   ";
 // The program running on the slave side of a fresh pseudo-terminal.
 class PtySession {
 public:
-    explicit PtySession(const std::string& dir) {
+    // `ignored`: a signal the program is started to ignore, as `trap '' SIG` does.
+    explicit PtySession(const std::string& dir, int ignored = 0) {
         struct winsize ws = {24, 80, 0, 0};
         if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
             throw std::runtime_error("openpty");
@@ -76,6 +77,7 @@ public:
         if (shell_ == 0) {
             close(master_);
             close(report[0]);
+            if (ignored != 0) signal(ignored, SIG_IGN);
             run_shell(slave_, dir, report[1]);
         }
         close(report[1]);
@@ -303,6 +305,23 @@ TEST(Terminal, ASignalAtAKeyWaitGivesTheTerminalBackAndEndsByTheSignal) {
             << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
         EXPECT_TRUE(s.terminal_restored());
     }
+}
+
+// A signal the program was started to ignore stays ignored at a key wait.
+TEST(Terminal, ASignalIgnoredAtStartIsIgnoredAtAKeyWait) {
+    TempDir dir;
+    PtySession s(dir.path(), SIGINT);
+    ASSERT_TRUE(s.wait_for(kMenuEnd));
+    s.type("9\n");
+    ASSERT_TRUE(s.wait_for("press a key to continue"));
+    ASSERT_TRUE(s.wait_raw_mode());
+    s.type("\x03");
+    usleep(100000);
+    s.type("k");
+    ASSERT_TRUE(s.wait_for(kMenuEnd, 2)) << "the wait did not go on";
+    s.type("12\n");
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(s.terminal_restored());
 }
 
 // Ctrl-Z at a key wait stops the program with the terminal given back; once
