@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -132,10 +133,10 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    // Waits up to half a second for the program to take the terminal into
-    // raw mode, as it does for a key wait; returns whether it did.
+    // Waits up to two seconds for the program to take the terminal into raw
+    // mode, as it does for a key wait; returns whether it did.
     bool wait_raw_mode() const {
-        for (int k = 0; k < 50 && !in_raw_mode(); k++) usleep(10000);
+        for (int k = 0; k < 200 && !in_raw_mode(); k++) usleep(10000);
         return in_raw_mode();
     }
 
@@ -324,9 +325,16 @@ TEST(Terminal, ASignalIgnoredAtStartIsIgnoredAtAKeyWait) {
     EXPECT_TRUE(s.terminal_restored());
 }
 
+// Valgrind puts its libraries in LD_PRELOAD of every program it runs.
+bool under_valgrind() {
+    const char* preload = std::getenv("LD_PRELOAD");
+    return preload != nullptr && std::strstr(preload, "vgpreload") != nullptr;
+}
+
 // Ctrl-Z at a key wait stops the program with the terminal given back; once
 // continued, the wait goes on in raw mode and one key, not echoed, ends it.
 TEST(Terminal, AStopAtAKeyWaitGivesTheTerminalBackAndAContinueResumesTheWait) {
+    if (under_valgrind()) GTEST_SKIP() << "valgrind never stops a program on SIGTSTP";
     TempDir dir;
     PtySession s(dir.path());
     ASSERT_TRUE(s.wait_for(kMenuEnd));
