@@ -30,7 +30,14 @@ std::string spending_svg(const MonthTable& table, std::string_view title) {
     double left = std::clamp(40 + widest_tick, 70.0, 300.0), right = kWidth - 10;
     double bottom = kTop + kPlotHeight;
     std::size_t months = table.months.size();
+    double label_width = text_width("0000-00", kMonthFont);
     double slot = (right - left) / static_cast<double>(std::max<std::size_t>(months, 1));
+    // Bars narrower than a label: room on the right for the last label's half.
+    if (slot < label_width) {
+        double n = static_cast<double>(months);
+        right = (n * (kWidth - 4 - label_width / 2) - left / 2) / (n - 0.5);
+        slot = (right - left) / n;
+    }
     double bar = std::min(slot * 0.7, 60.0);
     auto x_of = [&](std::size_t m) { return left + slot * (static_cast<double>(m) + 0.5); };
     auto height_of = [&](long long cents) {
@@ -58,7 +65,7 @@ std::string spending_svg(const MonthTable& table, std::string_view title) {
     }
     std::vector<double> xs;
     for (std::size_t m = 0; m < months; m++) xs.push_back(x_of(m));
-    std::size_t stride = label_stride(xs, text_width("0000-00", kMonthFont), 4);
+    std::size_t stride = label_stride(xs, label_width, 4);
     for (std::size_t m = 0; m < months; m += stride) {
         svg += svg_line(xs[m], bottom, xs[m], bottom + 5, " stroke=\"black\"");
         svg +=

@@ -299,6 +299,32 @@ TEST(Spending, PricesThatAreNoAmountAreLeftOutAndSaid) {
               "pantrovo-data: 1 purchase without a usable date, total 1.50\n");
 }
 
+TEST(Spending, StoreNamesAreQuotedInCsvAndAlignedByWidthInText) {
+    TempDir dir;
+    write_file(
+        "grocdat3",
+        file_bytes({{"milk", "S,1", "20250104", "Eastside", 7, 0.1f, 3.0f},
+                    {"tea", "say\"hi\"", "20250105", "Eastside", 7, 0.1f, 2.0f},
+                    {"rice", "\xe8\xb6\x85\xe5\xb8\x82", "20250105", "Eastside", 7, 0.1f, 1.0f}}));
+    EXPECT_EQ(tool({"spending", "--csv"}).out,
+              "month,total,\"S,1\",\"say\"\"hi\"\"\",\xe8\xb6\x85\xe5\xb8\x82\r\n"
+              "2025-01,6.00,3.00,2.00,1.00\r\n"
+              "all,6.00,3.00,2.00,1.00\r\n");
+    EXPECT_EQ(tool({"spending", "--by", "store", "--csv"}).out,
+              "store,purchases,total,share\r\n"
+              "\"S,1\",1,3.00,50.0\r\n"
+              "\"say\"\"hi\"\"\",1,2.00,33.3\r\n"
+              "\xe8\xb6\x85\xe5\xb8\x82,1,1.00,16.7\r\n"
+              "all,3,6.00,100.0\r\n");
+    // Two wide characters take four columns.
+    EXPECT_EQ(tool({"spending", "--by", "store"}).out,
+              "store    purchases  total   share\n"
+              "S,1              1   3.00   50.0%\n"
+              "say\"hi\"          1   2.00   33.3%\n"
+              "\xe8\xb6\x85\xe5\xb8\x82             1   1.00   16.7%\n"
+              "all              3   6.00  100.0%\n");
+}
+
 TEST(Spending, CommandLineErrors) {
     TempDir dir;
     write_fixture();
