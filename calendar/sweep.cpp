@@ -133,6 +133,8 @@ void remove_expired(Pantry& p) {
                 std::fprintf(rem.get(), kRemoval, info->item_Name, DaysCounted,
                              info->item_DatePurchased, info->item_days_until_expiration);
             }
+            p.removed.push_back(*info);  // for the archive, at the first save
+            p.removed.back().prior = p.removed.back().next = nullptr;
             deleteItems(p.start, p.last, info);
             total_found++;
             if (++display_count == 3) {

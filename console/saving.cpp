@@ -2,6 +2,7 @@
 #include "console/saving.h"
 
 #include <string>
+#include <vector>
 
 #include "store/archive.h"
 
@@ -26,11 +27,26 @@ bool written_here(const std::string& name) {
            ends_with(name, ".shp");
 }
 
+// Appends the records the sweep removed to the archive, so that none is only
+// in memory once "grocdat3" no longer holds them. Once there they are
+// forgotten, and later saves append nothing.
+bool archive_removed(Pantry& p) {
+    if (p.removed.empty()) return true;
+    std::string rows;
+    for (const groceryItem& item : p.removed) rows += archive_row(p.TodaysDate, item) + "\r\n";
+    if (!append_to_archive(kArchiveFile, rows, file_mode_or_default(kDataFile))) return false;
+    std::vector<groceryItem>().swap(p.removed);
+    return true;
+}
+
 }  // namespace
 
 bool save(Pantry& p) {
+    // The new file is complete and synced before the archive grows, and the
+    // archive is synced before the new file replaces the old.
     SafeFile out;
-    if (!prepare_data_file(out, kDataFile, p.start, default_file_mode()) || !out.commit()) {
+    if (!prepare_data_file(out, kDataFile, p.start, default_file_mode()) || !archive_removed(p) ||
+        !out.commit()) {
         return failed_save(p);
     }
     p.con.write("\n           saved grocdat3...");

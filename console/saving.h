@@ -7,8 +7,10 @@
 #include "store/datafile.h"
 
 // Writes the list to "grocdat3" and prints "\n           saved grocdat3...".
-// On failure the old file stays whole; "cannot open file\n" is printed, a key
-// awaited, and false returned.
+// The first save after a sweep that removed records appends them to the
+// archive "grocdat3.removed.csv" before "grocdat3" is replaced. On failure (of
+// the append too) the old file stays whole; "cannot open file\n" is printed, a
+// key awaited, and false returned.
 bool save(Pantry& p);
 
 // The same for "grocdat3.bak", whose message waits for a key. A new backup

@@ -196,4 +196,68 @@ TEST(HistoryWithArchive, RemovedPurchasesMarkedSummedAndCharted) {
               "date      store  brand  unit cost  price paid  note");
 }
 
+// Both programs as built: a date mistyped at start-up sweeps out nearly
+// every record and the run saves; restore brings every one back.
+TEST(MistypedDate, ASweepSavedAndUndoneThroughBothPrograms) {
+    TempDir dir;
+    // In the order a save writes them: by name.
+    const std::vector<Item> records = {
+        {"apples", "Greengate", "20250104", "Eastside", 21, 0.12f, 3.6f, "per-apple", "Orchard", 4},
+        {"bread", "Greengate", "20250104", "Eastside", 5, 0.18f, 3.6f, "per-slice", "Hearth", 4},
+        {"eggs", "Corner", "20250105", "Eastside", 28, 0.25f, 3.0f, "each", "Farm", 5},
+        {"milk", "Greengate", "20250104", "Eastside", 10, 0.031f, 3.97f, "per-ounce", "Dairy", 4},
+        {"milk", "Corner", "20250111", "Eastside", 10, 0.034f, 4.35f, "per-ounce", "Dairy", 3},
+        {"rice", "Valu,Save", "20250102", "West\"side", 90, 1500.0f, 10.0f, "per-bag", "Paddy", 4},
+        {"tea", "Corner", "20250103", "Eastside", 180, 0.05f, 5.0f, "per-bag", "Leaf", 5},
+        {"yogurt", "Corner", "20250110", "Eastside", 14, 0.2f, 1.0f, "per-cup", "Dairy", 2},
+        {"zzzzzz", "none", "20250101", "none", 32767, 0.0f, 0.0f, "last", "none", 0},
+    };
+    const std::string original = file_bytes(records);
+    write_file("grocdat3", original);
+
+    // 20251012 for 20250112, typed the same twice; keys for the sweep's
+    // pauses, then choice 13 and the backup's key.
+    RunResult run = run_program(dir.path(), "k20251012 20251012\nkk13\nk");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("The text file: 20251012.rem has been created"), std::string::npos);
+    ASSERT_EQ(read_file("grocdat3"), file_bytes({records.back()}));
+    EXPECT_EQ(read_file("grocdat3.bak"), read_file("grocdat3"));
+
+    std::vector<std::string> tool = {PANTROVO_DATA_BIN, "restore", "--removed-on"};
+    auto restore = [&](const std::string& date) {
+        std::vector<std::string> argv = tool;
+        argv.push_back(date);
+        return run_command(argv, ".", "");
+    };
+    run = restore("20250112");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "pantrovo-data: no record of grocdat3.removed.csv was removed on 20250112; it holds "
+              "records removed on 20251012\n");
+
+    run = restore("20251012");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "restored 8 records to grocdat3 and grocdat3.bak; skipped 0 that grocdat3 already "
+              "holds\n");
+    EXPECT_EQ(read_file("grocdat3"), original);  // every field of every record, in its place
+    EXPECT_EQ(read_file("grocdat3.bak"), original);
+
+    run = restore("20251012");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "restored no record; skipped 8 that grocdat3 already holds\n");
+    EXPECT_EQ(read_file("grocdat3"), original);
+
+    // The right date now sweeps as it should have; the archive gains only
+    // what that run removes.
+    run = run_program(dir.path(), "k20250112 20250112\n13\nk");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<std::string> problems;
+    Archive archive = read_archive(read_file("grocdat3.removed.csv"), problems);
+    ASSERT_EQ(problems, std::vector<std::string>{});
+    ASSERT_EQ(archive.rows.size(), 9u);
+    EXPECT_EQ(archive.rows[8].removed_on, "20250112");
+    EXPECT_STREQ(archive.rows[8].item.item_Name, "bread");
+}
+
 }  // namespace

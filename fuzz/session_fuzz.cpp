@@ -2,13 +2,15 @@
 // start-up through the menu and every dialogue, in a directory holding a small
 // data file. The session must end (at the latest when the bytes run out), and
 // "grocdat3" and "grocdat3.bak" must each be the old file or a complete save,
-// with no temporary file left behind.
+// the archive of removed records whole rows, with no temporary file left
+// behind.
 #include <cstdint>
 #include <string>
 
 #include "console/console.h"
 #include "console/menu.h"
 #include "fuzz_support.h"
+#include "store/archive.h"
 #include "store/datafile.h"
 #include "store/item.h"
 #include "store/list.h"
@@ -80,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (now != old_bytes && !is_complete_save(now)) finding("a damaged data file");
     }
     for (const std::string& name : directory_names()) {
+        if (name == kArchiveFile) {
+            std::string text = read_whole(kArchiveFile);
+            if (text.rfind(archive_header() + "\r\n", 0) != 0 || kept_length(text) != text.size())
+                finding("an archive that is not a header and whole rows");
+            continue;
+        }
         if (name != kDataFile && name != kBackupFile && !is_report_name(name))
             finding("a file left behind that is neither data nor report");
     }

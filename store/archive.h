@@ -2,6 +2,8 @@
 // start-up sweep removed, as CSV rows that begin with the date of that run.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,6 +32,8 @@ public:
     // The length of the text to keep: up to and with the last row's line end,
     // or all of it.
     std::size_t kept_length() const { return last_line_end_ <= whole_ ? whole_ : seen_; }
+    // True when the text kept ends with a line end, or is empty.
+    bool kept_ends_line() const { return kept_length() == whole_; }
 
 private:
     bool quoted_ = false;
@@ -40,3 +44,11 @@ private:
 
 // The length of `text` to keep, as RowEnds gives it.
 std::size_t kept_length(std::string_view text);
+
+// Appends `rows` (whole rows, each ended by CRLF) to the archive at `path`:
+// first a last row cut short is cut off, and a file without rows gets the
+// header row. The file is synced, and when it is new its folder too, before
+// this returns; a new file gets the mode `new_mode`. Returns false when a step
+// fails or `path` is not a regular file; the file is then left as it was (a
+// new one removed).
+bool append_to_archive(const char* path, std::string_view rows, mode_t new_mode);

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "console/menu.h"
+#include "store/archive.h"
 #include "store/datafile.h"
 #include "store/list.h"
 #include "test_support.h"
@@ -130,6 +131,13 @@ void check_files(const TempDir& dir, const Session& s, const std::set<std::strin
             << where << ": " << name << " is neither the old file nor a save";
     }
     for (const std::string& name : list_dir(dir.path())) {
+        if (name == kArchiveFile) {
+            // Appended to by a save after the sweep: whole rows under a header.
+            std::string text = read_file(name);
+            EXPECT_EQ(text.rfind(archive_header() + "\r\n", 0), 0u) << where << ": " << text;
+            EXPECT_EQ(kept_length(text), text.size()) << where << ": " << text;
+            continue;
+        }
         EXPECT_TRUE(name == "grocdat3" || name == "grocdat3.bak" || is_report_name(name))
             << where << ": left behind " << name;
     }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -155,6 +156,70 @@ TEST(SaveFaults, ABackupFailingAfterAGoodSaveKeepsTheOldBackupAnd13Stays) {
         EXPECT_EQ(run_pantrovo(again), 0) << "step " << step;
         EXPECT_EQ(read_file("grocdat3.bak"), new_bytes) << "step " << step;
         release_pool();
+    }
+}
+
+// The first save of a run whose sweep removed records appends them to the
+// archive first; when that fails, the save fails and nothing is replaced.
+TEST(SaveFaults, AFailedAppendToTheArchiveFailsTheSaveAndReplacesNothing) {
+    // A far-off date removes every record but the last, which is never
+    // examined. Long texts make the archive's rows longer than the report's.
+    std::vector<Item> items = many_items(5);
+    for (Item& i : items) i.store = i.city = i.comments = i.brand = std::string(29, 'x');
+    const std::string old_bytes = file_bytes(items);
+    const char kSweepAndSaveTwice[] = "k20991231 20991231\nk9\nk13\nk12\n";
+    // Room for the sweep's report, but not for a new archive.
+    rlim_t between;
+    {
+        TempDir dir;
+        write_file("grocdat3", old_bytes);
+        run_with_file_limit(dir.path(), "k20991231 20991231\nk13\nk", RLIM_INFINITY);
+        std::size_t report = read_file("20991231.rem").size();
+        std::size_t archive = read_file("grocdat3.removed.csv").size();
+        ASSERT_LT(report + 100, archive);
+        ASSERT_LT(report, 2000u);
+        between = report + 50;
+    }
+    const std::string header =
+        "removed_on,name,unit_cost,store,date_purchased,city,days_until_expiration,comments,"
+        "quality_rating,brand,price_paid\r\n";
+    // Earlier rows, more than the report holds, so that the report has room.
+    std::string earlier = header;
+    while (earlier.size() < 2000) earlier += "20250301,oats,0.2,S,20240101,E,30,c,3,B,2\r\n";
+    struct Case {
+        const char* what;
+        std::string archive;  // "" for a directory in its place
+        rlim_t limit;
+    } cases[] = {
+        {"no room for a new archive", "-", between},
+        {"no room for the rows", earlier, earlier.size() + 100},
+        {"no room for the rows after a row cut short", earlier + "20250401,bre",
+         earlier.size() + 100},
+        {"a directory in its place", "", RLIM_INFINITY},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_file("grocdat3", old_bytes);
+        write_file("grocdat3.bak", old_bytes);
+        if (c.archive.empty()) {
+            ASSERT_EQ(mkdir("grocdat3.removed.csv", 0755), 0);
+        } else if (c.archive != "-") {
+            write_file("grocdat3.removed.csv", c.archive);
+        }
+        std::vector<std::string> files = list_dir(dir.path());
+        RunResult r = run_with_file_limit(dir.path(), kSweepAndSaveTwice, c.limit);
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
+        EXPECT_EQ(count_of(r.out, kFailed), 2u) << c.what;
+        EXPECT_EQ(count_of(r.out, "saved grocdat3"), 0u) << c.what;
+        EXPECT_EQ(read_file("grocdat3"), old_bytes) << c.what;
+        EXPECT_EQ(read_file("grocdat3.bak"), old_bytes) << c.what;
+        files.push_back("20991231.rem");
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(list_dir(dir.path()), files) << c.what;
+        if (!c.archive.empty() && c.archive != "-") {
+            // As it was, but for a row cut short, which is gone.
+            EXPECT_EQ(read_file("grocdat3.removed.csv"), earlier) << c.what;
+        }
     }
 }
 
