@@ -361,12 +361,19 @@ int do_spending(const Options& o, bool by_city, bool chart, std::ostream& out, s
         err << kName << counted(selection.undated, "purchase", "purchases")
             << " without a usable date, total " << money_text(selection.undated_cents) << "\n";
     }
+    MonthTable table = spending_by_month(selection.spent);
     if (o.by == "store") {
         std::vector<StoreRow> rows = spending_by_store(selection.spent);
-        o.csv_out ? write_store_csv(rows, out) : write_store_text(rows, out);
+        if (o.csv_out) {
+            write_store_csv(rows, out);
+        } else {
+            write_store_text(rows, out);
+        }
+    } else if (o.csv_out) {
+        write_month_csv(table, out);
+    } else {
+        write_month_text(table, out);
     }
-    MonthTable table = spending_by_month(selection.spent);
-    if (o.by == "month") o.csv_out ? write_month_csv(table, out) : write_month_text(table, out);
     if (chart && !write_file_safely(o.svg, spending_svg(table, spending_title(filter)), error)) {
         return fail(err, error);
     }
