@@ -401,4 +401,42 @@ TEST(SpendingChart, ManyStoresAndNamesThatNeedEscaping) {
     EXPECT_EQ(lint.status, 0) << lint.err;
 }
 
+// The sweep moves expired purchases from the data file to the archive; what
+// they cost is still counted, once, through both built programs.
+TEST(Spending, TheSameAfterTheSweepHasMovedPurchasesToTheArchive) {
+    TempDir dir;
+    write_file("grocdat3",
+               file_bytes({{"000000", "none", "20250101", "none", 32767, 0, 0},
+                           {"milk", "Greengate", "20250104", "Eastside", 7, 0.031f, 3.97f},
+                           {"bread", "Corner", "20250111", "Eastside", 5, 0.1f, 2.675f},
+                           {"rice", "Corner", "20250201", "Westside", 3000, 1.5f, 10.0f},
+                           {"milk", "Corner", "20250203", "Eastside", 7, 0.034f, 4.35f},
+                           {"tea", "Valu-Save", "20250301", "Eastside", 3000, 0.05f, 5.0f},
+                           {"zzzzzz", "none", "20250101", "none", 32767, 0, 0}}));
+    auto spending = [] {
+        RunResult r = run_command({PANTROVO_DATA_BIN, "spending"}, ".", "");
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    const std::string before = spending();
+    EXPECT_EQ(before,
+              "month    total  Corner  Greengate  Valu-Save\n"
+              "2025-01   6.64    2.67       3.97       0.00\n"
+              "2025-02  14.35   14.35       0.00       0.00\n"
+              "2025-03   5.00    0.00       0.00       5.00\n"
+              "all      25.99   17.02       3.97       5.00\n"
+              "\n"
+              "average per month over 3 months: 8.66\n");
+    // Today's date twice, keys for the sweep's pauses (what is left over is
+    // an empty menu choice), then save and leave, and the backup's key.
+    RunResult run = run_program(dir.path(), "k20250401 20250401\nkkkk\n13\nk");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_EQ(loaded_records("grocdat3").size(), 4u);  // three purchases swept
+    EXPECT_EQ(spending(), before);
+    // A second run that removes nothing more changes nothing.
+    run = run_program(dir.path(), "k20250401 20250401\n13\nk");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(spending(), before);
+}
+
 }  // namespace
