@@ -1,8 +1,6 @@
 // Reads of words, lines and numbers over a Console, and the string console.
 #include "console/console.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +10,6 @@ namespace {
 
 // Of a word or line, only this much is kept; the rest is read and dropped.
 constexpr std::size_t kMaxAnswer = 64 * 1024;
-
-bool is_space(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 }  // namespace
 
@@ -38,10 +32,10 @@ void print(Console& con, const char* format, ...) {
 }
 
 std::string read_word(Console& con) {
-    while (is_space(con.peek())) con.get();
+    while (is_answer_space(con.peek())) con.get();
     if (con.peek() < 0) throw InputEnded{};
     std::string word;
-    for (int c = con.peek(); c >= 0 && !is_space(c); c = con.peek()) {
+    for (int c = con.peek(); c >= 0 && !is_answer_space(c); c = con.peek()) {
         con.get();
         if (word.size() < kMaxAnswer) word.push_back(static_cast<char>(c));
     }
@@ -65,19 +59,13 @@ int menu_number(const std::string& line) {
 int read_int(Console& con, const char* prompt, int lo, int hi) {
     for (;;) {
         con.write(prompt);
-        std::string word = read_word(con);
-        std::size_t i = (word[0] == '+' || word[0] == '-') ? 1 : 0;
-        bool digits = i < word.size();
-        for (std::size_t k = i; k < word.size(); k++) {
-            if (word[k] < '0' || word[k] > '9') digits = false;
-        }
-        if (digits) {
-            errno = 0;
-            long value = std::strtol(word.c_str(), nullptr, 10);
-            if (errno == 0 && value >= lo && value <= hi) return static_cast<int>(value);
-            print(con, "\n  a number from %d to %d, please\n", lo, hi);
-        } else {
-            con.write("\n  a whole number, please\n");
+        long value = 0;
+        switch (whole_number(read_word(con), lo, hi, value)) {
+            case WholeNumber::kTaken: return static_cast<int>(value);
+            case WholeNumber::kOutOfRange:
+                print(con, "\n  a number from %d to %d, please\n", lo, hi);
+                break;
+            case WholeNumber::kNotWhole: con.write("\n  a whole number, please\n"); break;
         }
     }
 }
@@ -85,10 +73,8 @@ int read_int(Console& con, const char* prompt, int lo, int hi) {
 float read_float(Console& con, const char* prompt) {
     for (;;) {
         con.write(prompt);
-        std::string word = read_word(con);
-        char* end = nullptr;
-        float value = std::strtof(word.c_str(), &end);
-        if (end == word.c_str() + word.size()) return value;
+        float value = 0.0f;
+        if (float_number(read_word(con), value)) return value;
         con.write("\n  a number, please\n");
     }
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/answers.h"
+
 // Thrown by a read when standard input has ended.
 struct InputEnded {};
 

@@ -13,6 +13,7 @@
 
 #include "data/csv_read.h"
 #include "data/files.h"
+#include "store/answers.h"
 #include "store/archive.h"
 #include "store/record.h"
 #include "store/record_csv.h"
@@ -30,22 +31,17 @@ std::string take_text(const std::string& field, char (&out)[N]) {
 }
 
 std::string take_int16(const std::string& field, int16_t& out) {
-    std::size_t sign = !field.empty() && (field[0] == '-' || field[0] == '+') ? 1 : 0;
-    if (field.size() == sign || field.find_first_not_of("0123456789", sign) != std::string::npos) {
-        return "is not a whole number";
+    long n = 0;
+    switch (whole_number(field, -32768, 32767, n)) {
+        case WholeNumber::kTaken: out = static_cast<int16_t>(n); return "";
+        case WholeNumber::kNotWhole: return "is not a whole number";
+        case WholeNumber::kOutOfRange: break;
     }
-    errno = 0;
-    long n = std::strtol(field.c_str(), nullptr, 10);
-    if (errno == ERANGE || n < -32768 || n > 32767) return "does not fit -32768 to 32767";
-    out = static_cast<int16_t>(n);
-    return "";
+    return "does not fit -32768 to 32767";
 }
 
 std::string take_float(const std::string& field, float& out) {
-    char* end = nullptr;
-    out = std::strtof(field.c_str(), &end);
-    if (field.empty() || end != field.c_str() + field.size()) return "is not a number";
-    return "";
+    return float_number(field, out) ? "" : "is not a number";
 }
 
 std::string take_field(std::size_t k, const std::string& field, ArchivedRecord& r) {

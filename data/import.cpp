@@ -9,14 +9,13 @@
 // field, three of a kind at most, then counted.
 #include "data/import.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 
 #include "data/csv_read.h"
 #include "data/text.h"
+#include "store/answers.h"
 #include "store/datafile.h"
 #include "store/list.h"
 #include "store/record_csv.h"
@@ -24,10 +23,6 @@
 namespace {
 
 constexpr std::size_t kShownOfAKind = 3;
-
-bool is_blank(char c) {
-    return c != 0 && std::strchr(" \t\n\r\v\f", c) != nullptr;
-}
 
 // What is wrong with a field; `kind` groups the problems that are counted
 // together past the first few, as "N more COLUMN fields KIND".
@@ -47,7 +42,7 @@ bool word_fault(const std::string& field, Fault& fault) {
                  "is not UTF-8 (Windows-1252 or another encoding?) - save the file as UTF-8"};
     } else {
         for (char c : field) {
-            if (is_blank(c)) {
+            if (is_answer_space(c)) {
                 fault = {"with white space",
                          "holds white space, which cannot be typed into one answer"};
                 return true;
@@ -80,20 +75,17 @@ bool date_fault(const std::string& field, Fault& fault) {
 
 bool int16_fault(const std::string& field, int16_t& value, Fault& fault) {
     if (word_fault(field, fault)) return true;
-    std::size_t digits = field[0] == '+' || field[0] == '-' ? 1 : 0;
-    if (digits == field.size() ||
-        field.find_first_not_of("0123456789", digits) != std::string::npos) {
-        fault = {"that are not whole numbers", "is not a whole number"};
-        return true;
+    long n = 0;
+    switch (whole_number(field, -32768, 32767, n)) {
+        case WholeNumber::kTaken: value = static_cast<int16_t>(n); return false;
+        case WholeNumber::kNotWhole:
+            fault = {"that are not whole numbers", "is not a whole number"};
+            break;
+        case WholeNumber::kOutOfRange:
+            fault = {"that do not fit -32768 to 32767", "does not fit -32768 to 32767"};
+            break;
     }
-    errno = 0;
-    long n = std::strtol(field.c_str(), nullptr, 10);
-    if (errno == ERANGE || n < -32768 || n > 32767) {
-        fault = {"that do not fit -32768 to 32767", "does not fit -32768 to 32767"};
-        return true;
-    }
-    value = static_cast<int16_t>(n);
-    return false;
+    return true;
 }
 
 // A number written with a decimal comma, as "0,18" or "1.234,56".
@@ -107,11 +99,9 @@ bool decimal_comma(const std::string& field) {
 
 bool float_fault(const std::string& field, float& value, Fault& fault) {
     if (word_fault(field, fault)) return true;
-    char* end = nullptr;
-    value = std::strtof(field.c_str(), &end);
     if (decimal_comma(field)) {
         fault = {"with a decimal comma", "has a decimal comma - use '.'"};
-    } else if (end != field.c_str() + field.size()) {
+    } else if (!float_number(field, value)) {
         fault = {"that are not numbers", "is not a number"};
     } else if (!std::isfinite(value)) {
         fault = {"that are not finite", "is not a finite single-precision number"};

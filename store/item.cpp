@@ -4,7 +4,3 @@
 bool is_sentinel_name(const char* name) {
     return std::strcmp(name, "000000") == 0 || std::strcmp(name, "zzzzzz") == 0;
 }
-
-bool is_quit_word(std::string_view word) {
-    return word == "Quit" || word == "quit" || word == "QUIT";
-}

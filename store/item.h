@@ -44,6 +44,3 @@ void set_text(char (&field)[N], std::string_view text) {
 
 // True when the name is one of the two sentinel names "000000" and "zzzzzz".
 bool is_sentinel_name(const char* name);
-
-// True when the word is one of the quit words "Quit", "quit" and "QUIT".
-bool is_quit_word(std::string_view word);
