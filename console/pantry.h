@@ -17,6 +17,3 @@ struct Pantry {
     // until the first save appends them to the archive of removed records.
     std::vector<groceryItem> removed;
 };
-
-// The dated report name: TodaysDate followed by the four-character extension.
-std::string report_name(const Pantry& p, const char* extension);

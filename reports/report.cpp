@@ -9,6 +9,11 @@ ReportFile::~ReportFile() {
     if (out_ != nullptr) std::fclose(out_);
 }
 
+std::string report_name(const Pantry& p, const char* extension) {
+    return std::string(p.TodaysDate, strnlen(p.TodaysDate, kDateSize - 1)) +
+           std::string(extension, strnlen(extension, 4));
+}
+
 bool ReportFile::open(const std::string& name) {
     if (out_ != nullptr) std::fclose(out_);
     out_ = nullptr;

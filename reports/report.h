@@ -1,4 +1,5 @@
-// What the reports share: the report file and the reading of text fields.
+// What the reports share: the dated report name, the report file and the
+// reading of text fields.
 #pragma once
 
 #include <cstdio>
@@ -6,7 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/pantry.h"
 #include "store/safe_file.h"
+
+// The dated report name: TodaysDate followed by the four-character extension.
+std::string report_name(const Pantry& p, const char* extension);
 
 // A report being written. Its text goes to a temporary file that replaces the
 // report's name only when finish() finds every write good, so a report cut
