@@ -125,7 +125,7 @@ void remove_expired(Pantry& p) {
         if (counts.has_expired(p.con, *info, p.TodaysDate)) {
             if (!set_flag) {
                 set_flag = true;
-                if (!rem.open(newfilename)) p.con.write("cannot open file\n");
+                if (!rem.open(newfilename)) cannot_open_file(p.con);
             }
             print(p.con, kRemoval, info->item_Name, DaysCounted, info->item_DatePurchased,
                   info->item_days_until_expiration);
@@ -137,11 +137,7 @@ void remove_expired(Pantry& p) {
             p.removed.back().prior = p.removed.back().next = nullptr;
             deleteItems(p.start, p.last, info);
             total_found++;
-            if (++display_count == 3) {
-                display_count = 0;
-                p.con.write("\n");
-                p.con.wait_key();
-            }
+            count_line(p.con, display_count);
         }
         if (successor == nullptr || successor->next == nullptr) break;
         info = successor;
@@ -159,7 +155,7 @@ void remove_expired(Pantry& p) {
         if (rem.finish()) {
             print(p.con, "            The text file: %s has been created \n", newfilename.c_str());
         } else {
-            p.con.write("cannot open file\n");
+            cannot_open_file(p.con);
         }
     }
     p.con.wait_key();

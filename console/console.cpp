@@ -79,6 +79,27 @@ float read_float(Console& con, const char* prompt) {
     }
 }
 
+int menu_choice(Console& con, const char* menu, int highest) {
+    con.clear_screen();
+    con.write(menu);
+    for (;;) {
+        con.write("\n                Enter your choice:   ");
+        int choice = menu_number(read_line(con));
+        if (choice >= 0 && choice <= highest) return choice;
+    }
+}
+
+void count_line(Console& con, int& display_count) {
+    if (++display_count < 3) return;
+    display_count = 0;
+    con.write("\n");
+    con.wait_key();
+}
+
+void cannot_open_file(Console& con) {
+    con.write("cannot open file\n");
+}
+
 int StringConsole::peek() {
     return pos_ < input_.size() ? static_cast<unsigned char>(input_[pos_]) : -1;
 }

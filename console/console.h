@@ -57,6 +57,18 @@ int read_int(Console& con, const char* prompt, int lo = -32768, int hi = 32767);
 // does. A word that does not convert whole is refused and asked again.
 float read_float(Console& con, const char* prompt);
 
+// Clears the screen, shows `menu` and asks for a choice until a line whose
+// menu_number lies in 0 to `highest` is typed; returns that choice.
+int menu_choice(Console& con, const char* menu, int highest);
+
+// Counts one more line shown in a paged listing: after every third, sets
+// `display_count` back to 0, writes a line end and waits for a key.
+void count_line(Console& con, int& display_count);
+
+// Says that a file could not be opened or written: "cannot open file" and a
+// line end.
+void cannot_open_file(Console& con);
+
 // A console over strings, for tests and fuzzers: it reads `input`, collects
 // everything written in `output`, and behaves like a pipe (a key wait takes one
 // byte, clearing the screen writes nothing).

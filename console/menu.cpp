@@ -59,13 +59,7 @@ bool start_up(Pantry& p) {
 }  // namespace
 
 int menu_select(Console& con) {
-    con.clear_screen();
-    con.write(kMenu);
-    for (;;) {
-        con.write("\n                Enter your choice:   ");
-        int choice = menu_number(read_line(con));
-        if (choice >= 0 && choice <= 13) return choice;
-    }
+    return menu_choice(con, kMenu, 13);
 }
 
 int run_pantrovo(Console& con) {

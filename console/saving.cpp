@@ -9,7 +9,7 @@
 namespace {
 
 bool failed_save(Pantry& p) {
-    p.con.write("cannot open file\n");
+    cannot_open_file(p.con);
     p.con.wait_key();
     return false;
 }
@@ -69,7 +69,7 @@ LoadResult load(Pantry& p) {
             p.con.write("                loaded file - press a key to continue");
             p.con.wait_key();
             break;
-        case LoadResult::kCannotOpen: p.con.write("cannot open file\n"); break;
+        case LoadResult::kCannotOpen: cannot_open_file(p.con); break;
         case LoadResult::kOutOfMemory: p.con.write("out of memory"); break;
         case LoadResult::kMissing: break;
     }

@@ -17,7 +17,7 @@ struct Search {
 groceryItem* search(Pantry& p, const Search& how) {
     long count = 0;
     long total_found = 0;
-    long display_count = 0;
+    int display_count = 0;
     p.con.write(how.prompt);
     // Compared whole: a word longer than the field, or holding a NUL, matches nothing.
     const std::string word = read_word(p.con);
@@ -26,12 +26,7 @@ groceryItem* search(Pantry& p, const Search& how) {
             print(p.con, "   %s unit cost: %3.2f Purchased on: %s at %s\n", info->item_Name,
                   info->item_UnitCost, info->item_DatePurchased, info->item_storeName);
             total_found++;
-            display_count++;
-        }
-        if (display_count == 3) {
-            display_count = 0;
-            p.con.write("\n");
-            p.con.wait_key();
+            count_line(p.con, display_count);
         }
         count++;
     }

@@ -130,13 +130,7 @@ void Pnts_ounces_Pnts(Console& con) {
 }
 
 int submenu1(Console& con) {
-    con.clear_screen();
-    con.write(kSubmenu);
-    for (;;) {
-        con.write("\n                Enter your choice:   ");
-        int c = menu_number(read_line(con));
-        if (c >= 0 && c <= 8) return c;
-    }
+    return menu_choice(con, kSubmenu, 8);
 }
 
 int measures(Console& con) {

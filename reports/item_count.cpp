@@ -68,7 +68,7 @@ void write_list(Pantry& p) {
 
     ReportFile text_listing = open_report(newfilename);
     if (!text_listing) {
-        con.write("cannot open file\n");
+        cannot_open_file(con);
         con.wait_key();
         return;
     }
@@ -82,7 +82,7 @@ void write_list(Pantry& p) {
     std::fprintf(out, "\n\n");
     std::fprintf(out, "  New items to add..");
     if (!text_listing.finish()) {
-        con.write("cannot open file\n");
+        cannot_open_file(con);
         con.wait_key();
         return;
     }

@@ -37,11 +37,7 @@ void list(Pantry& p) {
             }
         }
         count++;
-        if (++display_count == 3) {
-            display_count = 0;
-            con.write("\n");
-            con.wait_key();
-        }
+        count_line(con, display_count);
     }
 
     if (makelist) {
@@ -57,7 +53,8 @@ void list(Pantry& p) {
         con.write("\n\n");
     } else {
         print(con, "\n  There are currently %ld items in the grocery list database. \n", count);
-        con.write("cannot open file\n\n");
+        cannot_open_file(con);
+        con.write("\n");
     }
     if (count == 0) con.write("                    nothing found ");
     con.wait_key();

@@ -215,7 +215,7 @@ groceryItem* findbest(Pantry& p) {
     ReportFile shp = open_report(newfilename);
     con.clear_screen();
     if (!shp) {
-        con.write("cannot open file\n");
+        cannot_open_file(con);
         con.wait_key();
         return nullptr;
     }
@@ -252,7 +252,7 @@ groceryItem* findbest(Pantry& p) {
         print(con, "\n        Done building list. Your shopping list saved to %s ",
               newfilename.c_str());
     } else {
-        con.write("cannot open file\n");
+        cannot_open_file(con);
     }
     con.wait_key();
     return nullptr;
