@@ -4,16 +4,14 @@
 #include "data/csv_read.h"
 
 #include "data/text.h"
+#include "store/item.h"
 
 namespace {
 
-// At most `limit` bytes of `text`, cut at a character's start, with "..."
-// when cut.
+// At most `limit` bytes of `text`, cut as a text field is, with "..." when cut.
 std::string excerpt(std::string_view text, std::size_t limit = 40) {
     if (text.size() <= limit) return shown(text);
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut--;
-    return shown(text.substr(0, cut)) + "...";
+    return shown(text.substr(0, cut_length(text, limit))) + "...";
 }
 
 bool line_end(char c) {

@@ -27,17 +27,16 @@ struct groceryItem {
     groceryItem* next;
 };
 
-// Copies `text` into a text field, cut to the field's width, NUL-terminated,
-// with the rest of the field zeroed. A cut never splits a UTF-8 character: it
-// moves back, at most three bytes, to the start of the character it falls in.
+// How many bytes of `text` a cut to `width` bytes keeps. A cut never splits
+// a UTF-8 character: when the byte after it is a continuation byte, it moves
+// back, at most three bytes, to the start of the character it falls in.
+std::size_t cut_length(std::string_view text, std::size_t width);
+
+// Copies `text` into a text field, cut to the field's width (cut_length),
+// NUL-terminated, with the rest of the field zeroed.
 template <std::size_t N>
 void set_text(char (&field)[N], std::string_view text) {
-    std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    for (int back = 0; back < 3 && n > 0 && n < text.size() &&
-                       (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80;
-         back++) {
-        n--;
-    }
+    const std::size_t n = cut_length(text, N - 1);
     std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, N - n);
 }
