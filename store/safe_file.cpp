@@ -115,9 +115,9 @@ std::string directory_of(const std::string& path) {
 
 // Syncs the directory that holds `path`, where the rename took place.
 void sync_directory(const std::string& path) {
-    int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = save_steps.open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return;
-    fsync(fd);  // best effort: the new file is already complete and in place
+    save_steps.fsync(fd);  // best effort: the new file is already complete and in place
     ::close(fd);
 }
 

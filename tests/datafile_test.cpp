@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -194,6 +195,85 @@ TEST(DataFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
         EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"grocdat3"}) << "step " << step;
         EXPECT_TRUE(save(p)) << "a later save works, step " << step;
         EXPECT_EQ(read_file("grocdat3").size(), kRecords * kRecordSize);
+    }
+}
+
+// Records the syncs and renames of the saves made while it lives: "file" for
+// a sync of a file, "dir NAME" for a sync of the directory NAME (as a path
+// from the current one), "rename" for a rename. With `fail_dir_sync`, every
+// sync of a directory fails.
+class SyncRecorder {
+public:
+    explicit SyncRecorder(bool fail_dir_sync) : saved_(save_steps) {
+        events.clear();
+        fail_dir_sync_ = fail_dir_sync;
+        save_steps.fsync = [](int fd) {
+            struct stat st;
+            if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+                events.push_back("file");
+                return ::fsync(fd);
+            }
+            events.push_back("dir " + directory_named(st));
+            if (!fail_dir_sync_) return ::fsync(fd);
+            errno = EIO;
+            return -1;
+        };
+        save_steps.rename = [](const char* from, const char* to) {
+            events.push_back("rename");
+            return ::rename(from, to);
+        };
+    }
+    ~SyncRecorder() { save_steps = saved_; }
+
+    static inline std::vector<std::string> events;
+
+private:
+    static std::string directory_named(const struct stat& st) {
+        for (const char* name : {".", "sync"}) {
+            struct stat d;
+            if (stat(name, &d) == 0 && d.st_dev == st.st_dev && d.st_ino == st.st_ino) return name;
+        }
+        return "?";
+    }
+    static inline bool fail_dir_sync_;
+    SaveSteps saved_;
+};
+
+TEST(DataFile, ASaveSyncsTheDirectoryOfItsFileAfterTheRename) {
+    const struct {
+        const char* what;
+        bool linked;  // "grocdat3" is a link to sync/records
+        bool fail_dir_sync;
+    } cases[] = {
+        {"a file in the current directory", false, false},
+        {"a file reached through a link", true, false},
+        {"a directory sync that fails", false, true},
+    };
+    const std::vector<Item> items = {{"bread"}, {"milk"}};
+    std::vector<groceryItem> records;
+    for (const Item& i : items) records.push_back(make_item(i));
+    records[0].next = &records[1];
+    for (const auto& c : cases) {
+        TempDir dir;
+        ASSERT_EQ(mkdir("sync", 0700), 0);
+        if (c.linked) {
+            ASSERT_EQ(symlink("sync/records", "grocdat3"), 0);
+        }
+        const std::string at = c.linked ? "sync/records" : "grocdat3";
+        write_file(at, "old");
+        {
+            SyncRecorder recorder(c.fail_dir_sync);
+            // The directory sync comes after the new file is in place, so a
+            // failing one is best effort: the save still counts as made.
+            EXPECT_TRUE(write_data_file("grocdat3", &records[0], 0644)) << c.what;
+        }
+        const std::string synced = c.linked ? "dir sync" : "dir .";
+        EXPECT_EQ(SyncRecorder::events, (std::vector<std::string>{"file", "rename", synced}))
+            << c.what;
+        EXPECT_EQ(read_file(at), file_bytes(items)) << c.what;
+        EXPECT_EQ(list_dir(dir.path() + "/sync"),
+                  c.linked ? std::vector<std::string>{"records"} : std::vector<std::string>{})
+            << c.what;
     }
 }
 
