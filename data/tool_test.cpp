@@ -17,7 +17,7 @@ namespace {
 RunResult data_tool(const std::vector<std::string>& args, const std::string& input = "") {
     std::vector<std::string> argv = {PANTROVO_DATA_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_command(argv, ".", input, 120);
+    return run_command(argv, ".", input, {120});
 }
 
 // `n` records of every kind choice 2 can take: names that repeat, the two

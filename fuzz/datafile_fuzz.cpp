@@ -15,6 +15,7 @@
 #include "store/datafile.h"
 #include "store/list.h"
 #include "store/record.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ std::vector<std::string> with_equal_names_reversed(std::vector<std::string> reco
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InScratchDirectory scratch;
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    write_whole(kDataFile, bytes);
+    if (!write_file(kDataFile, bytes)) finding("cannot write the data file");
 
     groceryItem* start = nullptr;
     groceryItem* last = nullptr;
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loaded != in_file) finding("the load does not hold the file's records");
 
     if (!write_data_file(kDataFile, start)) finding("the save failed");
-    std::string saved = read_whole(kDataFile);
+    std::string saved = read_file(kDataFile);
     std::string expected;
     for (const std::string& r : first) expected += r;
     if (saved != expected) finding("the save did not write the list");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "store/record.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -44,38 +45,8 @@ InScratchDirectory::~InScratchDirectory() {
     close(home_);
 }
 
-std::vector<std::string> directory_names() {
-    std::vector<std::string> names;
-    DIR* dir = opendir(".");
-    if (dir == nullptr) return names;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void clear_directory() {
-    for (const std::string& name : directory_names()) unlink(name.c_str());
-}
-
-std::string read_whole(const char* path) {
-    std::string bytes;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    char chunk[65536];
-    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, n);
-    close(fd);
-    return bytes;
-}
-
-void write_whole(const char* path, const std::string& bytes) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-        fail(path);
-    close(fd);
+    for (const std::string& name : list_dir(".")) unlink(name.c_str());
 }
 
 bool is_complete_save(const std::string& bytes) {

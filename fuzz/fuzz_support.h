@@ -1,5 +1,6 @@
-// What the fuzzers share: a scratch directory to run in, whole-file reads and
-// writes, and the test of a data file that a save wrote completely.
+// What the fuzzers share beside the tests' helpers (tests/test_support.h): a
+// scratch directory to run in and the test of a data file that a save wrote
+// completely.
 #pragma once
 
 #include <string>
@@ -22,12 +23,6 @@ private:
 
 // Removes every file of the current directory.
 void clear_directory();
-
-// The names in the current directory, sorted.
-std::vector<std::string> directory_names();
-
-std::string read_whole(const char* path);
-void write_whole(const char* path, const std::string& bytes);
 
 // True when `bytes` is what a save writes: whole 179-byte records, each
 // exactly as the encoder writes it (every text NUL-ended and zero after it,

@@ -86,12 +86,6 @@ struct Session {
     std::size_t leaves_from() const { return body.size() + 2; }
 };
 
-bool is_report_name(const std::string& name) {
-    if (name.size() < 4 || name.size() > 12) return false;
-    std::string ext = name.substr(name.size() - 4);
-    return ext == ".rem" || ext == ".dat" || ext == ".itm" || ext == ".shp";
-}
-
 void reset_directory(const TempDir& dir, const Session& s) {
     for (const std::string& name : list_dir(dir.path())) unlink(dir.file(name).c_str());
     if (!s.data.empty()) {

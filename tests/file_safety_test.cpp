@@ -157,7 +157,7 @@ TEST(FileSafety, ADataFileThatIsNotARegularFileIsRefusedAtOnce) {
     for (const auto& row : rows) {
         TempDir dir;
         ASSERT_EQ(row.make(), 0) << row.what;
-        RunResult r = run_program(dir.path(), std::string(kDate) + "13\nk", 5);
+        RunResult r = run_program(dir.path(), std::string(kDate) + "13\nk", {5});
         EXPECT_EQ(r.status, 1) << row.what;
         EXPECT_NE(r.out.find("cannot open file\n"), std::string::npos) << row.what;
         EXPECT_EQ(r.out.find("loaded file"), std::string::npos) << row.what;
@@ -274,7 +274,7 @@ TEST(FileSafety, AReportOnAFullDiskSaysSoAndKeepsTheOldReport) {
         TempDir dir;
         write_file("grocdat3", file_bytes(row.data));
         write_file(row.name, "old report\n");
-        RunResult r = run_with_file_limit(dir.path(), row.input, 16);
+        RunResult r = run_program(dir.path(), row.input, with_file_limit(16));
         EXPECT_EQ(r.status, 0) << row.name << "\n" << r.out;
         EXPECT_NE(r.out.find("cannot open file\n"), std::string::npos) << row.name << "\n" << r.out;
         EXPECT_EQ(r.out.find(row.created), std::string::npos) << row.name;
@@ -336,7 +336,7 @@ TEST(FileSafety, EndlessInputRunsInBoundedMemoryWithoutAborting) {
         // Killed by the launcher after two seconds: still running, not aborted.
         RunResult r =
             run_command({"/bin/sh", "-c", "ulimit -v 100000 && exec " PANTROVO_BIN " </dev/zero"},
-                        dir.path(), "", 2);
+                        dir.path(), "", {2});
         EXPECT_EQ(r.status, 128 + SIGKILL) << "with data " << with_data << "\n" << r.err;
         EXPECT_EQ(r.err, "") << "with data " << with_data;
     }

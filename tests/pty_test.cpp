@@ -38,16 +38,14 @@ const char kMenuEnd[] = "Enter your choice:   ";
         close(go[1]);
         char c;
         if (read(go[0], &c, 1) != 1) _exit(96);  // in its group, in the foreground
-        struct rlimit no_core = {0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT leaves no core file
-        dup2(tty, 0);
-        dup2(tty, 1);
-        dup2(tty, 2);
-        close(tty);
         close(report);
-        if (chdir(dir.c_str()) != 0) _exit(99);
-        execl(PANTROVO_BIN, PANTROVO_BIN, static_cast<char*>(nullptr));
-        _exit(98);
+        fcntl(tty, F_SETFD, FD_CLOEXEC);
+        ChildSetup setup;
+        setup.dir = dir;
+        setup.in = setup.out = setup.err = tty;
+        setup.no_core = true;  // SIGQUIT leaves no core file
+        char* const argv[] = {const_cast<char*>(PANTROVO_BIN), nullptr};
+        become_program(argv, setup);
     }
     setpgid(program, program);
     tcsetpgrp(tty, program);

@@ -61,7 +61,7 @@ TEST(SaveFaults, AFullDiskKeepsBothFilesAndTheProgramGoesOn) {
         TempDir dir;
         write_file("grocdat3", old_bytes);
         write_file("grocdat3.bak", old_bytes);
-        RunResult r = run_with_file_limit(dir.path(), kSaveTwiceAndLeave, c.limit);
+        RunResult r = run_program(dir.path(), kSaveTwiceAndLeave, with_file_limit(c.limit));
         EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
         EXPECT_EQ(count_of(r.out, kFailed), 2u) << c.what;
         EXPECT_EQ(count_of(r.out, "saved grocdat3"), 0u) << c.what;
@@ -71,7 +71,7 @@ TEST(SaveFaults, AFullDiskKeepsBothFilesAndTheProgramGoesOn) {
             << c.what;
 
         // With room enough, the same session saves at its first try and leaves.
-        r = run_with_file_limit(dir.path(), kSaveTwiceAndLeave, old_bytes.size());
+        r = run_program(dir.path(), kSaveTwiceAndLeave, with_file_limit(old_bytes.size()));
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(count_of(r.out, kFailed), 0u) << c.what;
         EXPECT_EQ(count_of(r.out, "saved grocdat3.bak"), 2u) << c.what;
@@ -173,7 +173,7 @@ TEST(SaveFaults, AFailedAppendToTheArchiveFailsTheSaveAndReplacesNothing) {
     {
         TempDir dir;
         write_file("grocdat3", old_bytes);
-        run_with_file_limit(dir.path(), "k20991231 20991231\nk13\nk", RLIM_INFINITY);
+        run_program(dir.path(), "k20991231 20991231\nk13\nk");
         std::size_t report = read_file("20991231.rem").size();
         std::size_t archive = read_file("grocdat3.removed.csv").size();
         ASSERT_LT(report + 100, archive);
@@ -207,7 +207,7 @@ TEST(SaveFaults, AFailedAppendToTheArchiveFailsTheSaveAndReplacesNothing) {
             write_file("grocdat3.removed.csv", c.archive);
         }
         std::vector<std::string> files = list_dir(dir.path());
-        RunResult r = run_with_file_limit(dir.path(), kSweepAndSaveTwice, c.limit);
+        RunResult r = run_program(dir.path(), kSweepAndSaveTwice, with_file_limit(c.limit));
         EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
         EXPECT_EQ(count_of(r.out, kFailed), 2u) << c.what;
         EXPECT_EQ(count_of(r.out, "saved grocdat3"), 0u) << c.what;

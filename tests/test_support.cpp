@@ -3,14 +3,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,8 +21,6 @@
 #include <stdexcept>
 
 #include "store/record.h"
-
-extern char** environ;
 
 namespace {
 
@@ -94,9 +95,11 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
+bool write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
 }
 
 bool file_exists(const std::string& path) {
@@ -123,90 +126,117 @@ std::vector<std::string> names_of(const groceryItem* start) {
     return names;
 }
 
-RunResult run_program(const std::string& dir, const std::string& input, int timeout_seconds) {
-    return run_command({PANTROVO_BIN}, dir, input, timeout_seconds);
+bool is_report_name(const std::string& name) {
+    if (name.size() < 4 || name.size() > 12) return false;
+    std::string ext = name.substr(name.size() - 4);
+    return ext == ".rem" || ext == ".dat" || ext == ".itm" || ext == ".shp";
 }
 
-RunResult run_command(const std::vector<std::string>& args, const std::string& dir,
-                      const std::string& input, int timeout_seconds) {
-    char in_tmpl[] = "/tmp/pantrovo-in-XXXXXX";
-    char out_tmpl[] = "/tmp/pantrovo-out-XXXXXX";
-    char err_tmpl[] = "/tmp/pantrovo-err-XXXXXX";
-    int in_fd = mkstemp(in_tmpl);
-    int out_fd = mkstemp(out_tmpl);
-    int err_fd = mkstemp(err_tmpl);
-    if (write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+void become_program(char* const argv[], const ChildSetup& setup) {
+    if (setup.no_core) {
+        struct rlimit none = {0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+    }
+    if (setup.max_file_size != RLIM_INFINITY) {
+        struct rlimit limit = {setup.max_file_size, setup.max_file_size};
+        signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+    }
+    const int streams[] = {setup.in, setup.out, setup.err};
+    for (int k = 0; k < 3; k++) {
+        if (streams[k] >= 0 && streams[k] != k && dup2(streams[k], k) != k) _exit(99);
+    }
+    if (!setup.dir.empty() && chdir(setup.dir.c_str()) != 0) _exit(99);
+    execv(argv[0], argv);
+    _exit(98);
+}
+
+namespace {
+
+// The input as an unlinked temporary file, read from its start.
+int input_file(const std::string& input) {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base != nullptr ? base : "/tmp") + "/pantrovo-in-XXXXXX";
+    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot make the input file");
+    unlink(tmpl.c_str());
+    if (write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()) ||
+        lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
         throw std::runtime_error("cannot write the input file");
     }
-    lseek(in_fd, 0, SEEK_SET);
+    return fd;
+}
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+// Reads both pipes until they end or `deadline` passes.
+void read_pipes(int out, int err, RunResult& r, std::chrono::steady_clock::time_point deadline) {
+    struct pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+    std::string* into[2] = {&r.out, &r.err};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return;
+        for (int k = 0; k < 2; k++) {
+            if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+            char chunk[4096];
+            ssize_t n = read(fds[k].fd, chunk, sizeof chunk);
+            if (n > 0) {
+                into[k]->append(chunk, n);
+            } else if (n == 0 || errno != EINTR) {
+                fds[k].fd = -1;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+RunResult run_command(const std::vector<std::string>& args, const std::string& dir,
+                      const std::string& input, const RunOptions& options) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start the program");
+    int in = input_file(input);
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        ChildSetup setup;
+        setup.dir = dir;
+        setup.in = in;
+        setup.out = out[1];
+        setup.err = err[1];
+        setup.max_file_size = options.max_file_size;
+        become_program(argv.data(), setup);
+    }
+    close(in);
+    close(out[1]);
+    close(err[1]);
+    if (pid < 0) throw std::runtime_error("cannot start the program");
 
-    RunResult result;
+    RunResult r;
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    read_pipes(out[0], err[0], r, deadline);
     int wstatus = 0;
-    for (int waited = 0;; waited++) {
-        pid_t done = waitpid(pid, &wstatus, WNOHANG);
-        if (done == pid) break;
-        if (waited > timeout_seconds * 100) {
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &wstatus, 0);
             break;
         }
         usleep(10000);
     }
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.out = read_file(out_tmpl);
-    result.err = read_file(err_tmpl);
-    close(in_fd);
-    close(out_fd);
-    close(err_fd);
-    unlink(in_tmpl);
-    unlink(out_tmpl);
-    unlink(err_tmpl);
-    return result;
-}
-
-RunResult run_with_file_limit(const std::string& dir, const std::string& input,
-                              rlim_t max_file_size) {
-    write_file(dir + "/.input", input);
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open((dir + "/.input").c_str(), O_RDONLY);
-        unlink((dir + "/.input").c_str());
-        dup2(in, 0);
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(out[0]);
-        struct rlimit limit = {max_file_size, max_file_size};
-        signal(SIGXFSZ, SIG_IGN);
-        alarm(20);
-        if (chdir(dir.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
-        execl(PANTROVO_BIN, PANTROVO_BIN, static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    close(out[1]);
-    RunResult r;
-    char chunk[4096];
-    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) r.out.append(chunk, n);
     close(out[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    close(err[0]);
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return r;
+}
+
+RunResult run_program(const std::string& dir, const std::string& input, const RunOptions& options) {
+    return run_command({PANTROVO_BIN}, dir, input, options);
 }
 
 bool address_space_limits_work() {

@@ -1,5 +1,5 @@
-// What the tests share: a fresh temporary directory, records made in one line,
-// data files written and read back, and running the built program.
+// What the tests and fuzzers share: a fresh temporary directory, records made
+// in one line, data files written and read back, and running a program.
 #pragma once
 
 #include <sys/resource.h>
@@ -39,7 +39,8 @@ groceryItem make_item(const Item& fields);
 std::string file_bytes(const std::vector<Item>& items);
 
 std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
+// False when the file cannot be written whole.
+bool write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 // The names in the directory, sorted.
 std::vector<std::string> list_dir(const std::string& dir);
@@ -47,28 +48,53 @@ std::vector<std::string> list_dir(const std::string& dir);
 // The item names of a list from `start`, in list order.
 std::vector<std::string> names_of(const groceryItem* start);
 
+// True for the names of the dated reports the program writes: a date of at
+// most eight characters and ".rem", ".dat", ".itm" or ".shp".
+bool is_report_name(const std::string& name);
+
+// How a forked child becomes the program it runs.
+struct ChildSetup {
+    std::string dir;                       // the folder it runs in
+    int in = -1, out = -1, err = -1;       // its standard input, output and error
+    rlim_t max_file_size = RLIM_INFINITY;  // past it, a write fails as on a full disk
+    bool no_core = false;                  // a signal that ends it leaves no core file
+};
+
+// In a child after fork(): sets the child up and runs `argv` (null-ended,
+// argv[0] the path). Never returns: exit status 98 when the program cannot
+// be run, 99 when the setup fails.
+[[noreturn]] void become_program(char* const argv[], const ChildSetup& setup);
+
 struct RunResult {
     std::string out;
     std::string err;
     int status = -1;  // exit status, or 128 + signal
 };
 
-// Runs the built program in `dir` with `input` as its standard input (a file,
-// so not a terminal) and returns what it wrote and its status. Kills it after
-// `timeout_seconds`.
-RunResult run_program(const std::string& dir, const std::string& input, int timeout_seconds = 20);
+struct RunOptions {
+    int timeout_seconds = 20;  // then the program is killed
+    // No file may grow past this; SIGXFSZ is ignored, so a write past it fails
+    // with EFBIG (or comes up short) as on a full disk. Standard output and
+    // error are pipes, which the limit does not touch.
+    rlim_t max_file_size = RLIM_INFINITY;
+};
 
-// The same for any program: `argv[0]` is its path, the rest its arguments.
+// The options of a run on a disk with room for `max_file_size` bytes a file.
+inline RunOptions with_file_limit(rlim_t max_file_size) {
+    RunOptions o;
+    o.max_file_size = max_file_size;
+    return o;
+}
+
+// Runs a program in `dir` (`argv[0]` its path, the rest its arguments) with
+// `input` as its standard input (a file, so not a terminal), and returns what
+// it wrote to standard output and error and its status.
 RunResult run_command(const std::vector<std::string>& argv, const std::string& dir,
-                      const std::string& input, int timeout_seconds = 20);
+                      const std::string& input, const RunOptions& options = {});
 
-// Runs the built program in `dir` with no file allowed to grow past
-// `max_file_size` bytes, and SIGXFSZ ignored so that a write past it fails
-// with EFBIG (or comes up short) as on a full disk. Standard output and error
-// go to a pipe, which the limit does not touch; returns them (both in `out`)
-// and the status.
-RunResult run_with_file_limit(const std::string& dir, const std::string& input,
-                              rlim_t max_file_size);
+// The same for the built program.
+RunResult run_program(const std::string& dir, const std::string& input,
+                      const RunOptions& options = {});
 
 // False when the tests run under AddressSanitizer or valgrind, whose own
 // mappings leave no room under a small limit on the address space.
