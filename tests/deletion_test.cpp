@@ -16,7 +16,7 @@ const char kPrompts[] =
 TEST(DeleteSingleItem, ShowsTheDeletedRecordThenWaitsForAKey) {
     Item milk{"milk"};
     milk.cost = 1.0625f;
-    DialogueRun run("milk 20250101 StoreA\n", {milk, {"pear"}});
+    CommandRun run("milk 20250101 StoreA\n", {milk, {"pear"}});
     deleteSingleItem(run.p);
     EXPECT_EQ(run.con.output, std::string(kPrompts) +
                                   "   DELETED - milk unit cost: 1.062 Purchased on: 20250101 at "
@@ -27,7 +27,7 @@ TEST(DeleteSingleItem, ShowsTheDeletedRecordThenWaitsForAKey) {
 }
 
 TEST(DeleteSingleItem, NoMatchLeavesTheListAndWaitsForAKey) {
-    DialogueRun run("milk 20250101 StoreB\n", {{"milk"}});
+    CommandRun run("milk 20250101 StoreB\n", {{"milk"}});
     deleteSingleItem(run.p);
     EXPECT_EQ(run.con.output, std::string(kPrompts) + "                nothing found ");
     EXPECT_EQ(run.con.key_waits, 1);
@@ -52,7 +52,7 @@ TEST(DeleteSingleItem, RemovesTheFirstMatchAndMendsTheEnds) {
         {"date in another form", three, "milk 2025-01-01 StoreA", {"apple", "milk", "pear"}},
     };
     for (const Row& row : rows) {
-        DialogueRun run(row.answers + "\n", row.list);
+        CommandRun run(row.answers + "\n", row.list);
         deleteSingleItem(run.p);
         EXPECT_EQ(names_of(run.p.start), row.left) << row.what;
         expect_linked(run.p);
@@ -62,8 +62,8 @@ TEST(DeleteSingleItem, RemovesTheFirstMatchAndMendsTheEnds) {
 TEST(DeleteSingleItem, OfTwoIdenticalRecordsTheOneNearerStartGoes) {
     Item older{"milk"}, newer{"milk"};
     older.cost = 1.0f;
-    newer.cost = 2.0f;  // linked second, so it stands first
-    DialogueRun run("milk 20250101 StoreA\n", {older, newer});
+    newer.cost = 2.0f;  // linked last, so it stands first
+    CommandRun run("milk 20250101 StoreA\n", {newer, older});
     deleteSingleItem(run.p);
     ASSERT_EQ(names_of(run.p.start), std::vector<std::string>{"milk"});
     EXPECT_FLOAT_EQ(run.p.start->item_UnitCost, 1.0f);
@@ -77,18 +77,18 @@ TEST(DeleteSingleItem, AnswersAreComparedWhole) {
     for (const std::string& answers :
          {name + "x 20250101 " + store, name + " 202501011 " + store,
           name + " 20250101 " + store + "x", name + std::string(1, '\0') + " 20250101 " + store}) {
-        DialogueRun run(answers + "\n", {full});
+        CommandRun run(answers + "\n", {full});
         deleteSingleItem(run.p);
         EXPECT_NE(run.p.start, nullptr) << answers;
         EXPECT_NE(run.con.output.find("nothing found"), std::string::npos) << answers;
     }
-    DialogueRun run(name + " 20250101 " + store + "\n", {full});
+    CommandRun run(name + " 20250101 " + store + "\n", {full});
     deleteSingleItem(run.p);
     EXPECT_EQ(run.p.start, nullptr);
 }
 
 TEST(DeleteSingleItem, EndOfInputLeavesTheListAlone) {
-    DialogueRun run("milk 20250101", {{"milk"}});
+    CommandRun run("milk 20250101", {{"milk"}});
     EXPECT_THROW(deleteSingleItem(run.p), InputEnded);
     EXPECT_EQ(names_of(run.p.start), std::vector<std::string>{"milk"});
 }

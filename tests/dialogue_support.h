@@ -1,5 +1,4 @@
-// For dialogue tests: a run state over a string console with records linked in,
-// and checks of the list's links.
+// For dialogue tests: checks of records and of the list's links.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,25 +10,6 @@
 #include "store/list.h"
 #include "store/record.h"
 #include "test_support.h"
-
-// The records are linked in the order given, so of equal names the one given
-// last stands first.
-struct DialogueRun {
-    explicit DialogueRun(std::string input, const std::vector<Item>& items = {})
-        : con(std::move(input)), p(con) {
-        for (const Item& f : items) {
-            groceryItem* g = allocate_item();
-            *g = make_item(f);
-            Make_Linked_List(g, p.start, p.last);
-        }
-    }
-    ~DialogueRun() { release_list(p.start, p.last); }
-    DialogueRun(const DialogueRun&) = delete;
-    DialogueRun& operator=(const DialogueRun&) = delete;
-
-    StringConsole con;
-    Pantry p;
-};
 
 // The data-file image of a record's fields, to compare records whole.
 inline std::string image_of(const groceryItem& g) {

@@ -41,14 +41,14 @@ std::string fields_asked() {
 
 TEST(Enter, QuitWordsEndEntryAtTheNamePromptOnly) {
     for (const char* word : {"quit", "Quit", "QUIT"}) {
-        DialogueRun run(std::string(word) + "\n");
+        CommandRun run(std::string(word) + "\n");
         enter(run.p);
         EXPECT_EQ(run.con.output, kName) << word;
         EXPECT_EQ(run.p.start, nullptr) << word;
         EXPECT_EQ(run.con.clears, 1) << word;
     }
     // Other capitals are a name, and a quit word after the name is a brand.
-    DialogueRun run("QuIt Quit s 5 1 2 c 20250101 3 East\nquit\n");
+    CommandRun run("QuIt Quit s 5 1 2 c 20250101 3 East\nquit\n");
     enter(run.p);
     ASSERT_EQ(names_of(run.p.start), std::vector<std::string>{"QuIt"});
     EXPECT_STREQ(run.p.start->item_Brand, "Quit");
@@ -63,7 +63,7 @@ TEST(Enter, FillsEveryFieldWithEachPromptInTurn) {
     milk.paid = 2.5f;
     milk.city = "North";
     milk.quality = 4;
-    DialogueRun run(typed(milk) + "quit\n");
+    CommandRun run(typed(milk) + "quit\n");
     enter(run.p);
     EXPECT_EQ(run.con.output, kName + fields_asked() + kName);
     ASSERT_NE(run.p.start, nullptr);
@@ -72,7 +72,7 @@ TEST(Enter, FillsEveryFieldWithEachPromptInTurn) {
 }
 
 TEST(Enter, RecordsOfOneCallStandInNameOrder) {
-    DialogueRun run(typed({"pear"}) + typed({"apple"}) + typed({"milk"}) + "quit\n", {{"fig"}});
+    CommandRun run(typed({"pear"}) + typed({"apple"}) + typed({"milk"}) + "quit\n", {{"fig"}});
     enter(run.p);
     EXPECT_EQ(names_of(run.p.start), (std::vector<std::string>{"apple", "fig", "milk", "pear"}));
     expect_linked(run.p);
@@ -80,7 +80,7 @@ TEST(Enter, RecordsOfOneCallStandInNameOrder) {
 }
 
 TEST(Enter, WordsOfOneLineAnswerPromptsInARow) {
-    DialogueRun run("olive oil Corner 9 1 2 c 20250101 3 East quit");
+    CommandRun run("olive oil Corner 9 1 2 c 20250101 3 East quit");
     enter(run.p);
     ASSERT_NE(run.p.start, nullptr);
     EXPECT_STREQ(run.p.start->item_Name, "olive");
@@ -90,8 +90,8 @@ TEST(Enter, WordsOfOneLineAnswerPromptsInARow) {
 
 TEST(Enter, LongAnswersAreCutToTheirFieldsAndNeverSpill) {
     const std::string name29(29, 'n');
-    DialogueRun run(name29 + "XYZ " + std::string(40, 'b') + " s 5 1 2 " + std::string(31, 'c') +
-                    " 2025010199 3 East\nquit\n");
+    CommandRun run(name29 + "XYZ " + std::string(40, 'b') + " s 5 1 2 " + std::string(31, 'c') +
+                   " 2025010199 3 East\nquit\n");
     enter(run.p);
     ASSERT_NE(run.p.start, nullptr);
     const groceryItem& g = *run.p.start;
@@ -105,7 +105,7 @@ TEST(Enter, LongAnswersAreCutToTheirFieldsAndNeverSpill) {
 }
 
 TEST(Enter, RefusedNumbersAreAskedAgainAndLaterAnswersLandRight) {
-    DialogueRun run("milk b s x 40000 -7 1,5 0.75 2e0 c 20250101 3.5 -32768 East quit\n");
+    CommandRun run("milk b s x 40000 -7 1,5 0.75 2e0 c 20250101 3.5 -32768 East quit\n");
     enter(run.p);
     ASSERT_NE(run.p.start, nullptr);
     const groceryItem& g = *run.p.start;
@@ -125,7 +125,7 @@ TEST(Enter, RefusedNumbersAreAskedAgainAndLaterAnswersLandRight) {
 }
 
 TEST(Enter, EndOfInputDropsTheRecordBeingTyped) {
-    DialogueRun run(typed({"apple"}) + "milk brand store 5 1.5");
+    CommandRun run(typed({"apple"}) + "milk brand store 5 1.5");
     EXPECT_THROW(enter(run.p), InputEnded);
     EXPECT_EQ(names_of(run.p.start), std::vector<std::string>{"apple"});
     expect_linked(run.p);
@@ -148,7 +148,7 @@ TEST(Enter, OfferComesFromTheFirstCountingRecordOfTheName) {
     Item low{"000000"}, high{"zzzzzz"};
     const Row rows[] = {
         {"one earlier", {{"apple"}, milk7, {"pear"}}, "milk", 7},
-        {"first in list order", {milk10, milk7}, "milk", 7},
+        {"first in list order", {milk7, milk10}, "milk", 7},
         {"zero days", {milk0}, "milk", 0},
         {"other capitals", {milk7}, "Milk", 0},
         {"no earlier", {milk7}, "bread", 0},
@@ -159,7 +159,7 @@ TEST(Enter, OfferComesFromTheFirstCountingRecordOfTheName) {
     };
     for (const Row& row : rows) {
         std::string no = row.offered > 0 ? "0 " : "";
-        DialogueRun run(row.name + " b s " + no + "12 1 2 c 20250101 3 East\nquit\n", row.list);
+        CommandRun run(row.name + " b s " + no + "12 1 2 c 20250101 3 East\nquit\n", row.list);
         enter(run.p);
         const std::string& out = run.con.output;
         if (row.offered > 0) {
@@ -180,7 +180,7 @@ TEST(Enter, OfferTakenStoresTheDaysWithoutAsking) {
     Item milk7{"milk"};
     milk7.days = 7;
     // The key wait after "1" takes the line end that the answer left.
-    DialogueRun run("milk b s 1\n1.5 2 c 20250101 3 East\nquit\n", {milk7});
+    CommandRun run("milk b s 1\n1.5 2 c 20250101 3 East\nquit\n", {milk7});
     enter(run.p);
     const std::string& out = run.con.output;
     EXPECT_NE(out.find(offer(7) + kOneOrZero +
@@ -199,8 +199,8 @@ TEST(Enter, OfferDeclinedByAnyOtherNumberAndRefusedForAWord) {
     Item milk7{"milk"};
     milk7.days = 7;
     for (const char* answer : {"0", "2", "-1", "yes 0"}) {
-        DialogueRun run(std::string("milk b s ") + answer + " 12 1 2 c 20250101 3 East\nquit\n",
-                        {milk7});
+        CommandRun run(std::string("milk b s ") + answer + " 12 1 2 c 20250101 3 East\nquit\n",
+                       {milk7});
         enter(run.p);
         EXPECT_NE(run.con.output.find(kDays), std::string::npos) << answer;
         EXPECT_EQ(run.p.start->item_days_until_expiration, 12) << answer;
@@ -209,7 +209,7 @@ TEST(Enter, OfferDeclinedByAnyOtherNumberAndRefusedForAWord) {
 }
 
 TEST(Modify, NoMatchStillAsksForARecord) {
-    DialogueRun run("milk 20250101 Nowhere\n" + typed({"pear"}), {{"milk"}});
+    CommandRun run("milk 20250101 Nowhere\n" + typed({"pear"}), {{"milk"}});
     modify(run.p);
     const std::string& out = run.con.output;
     std::size_t nothing = out.find("                nothing found ");
@@ -222,7 +222,7 @@ TEST(Modify, NoMatchStillAsksForARecord) {
 TEST(Modify, RemovesTheMatchThenAsksForExactlyOneRecord) {
     Item newer{"milk"};
     newer.cost = 0.99f;
-    DialogueRun run("milk 20250101 StoreA\n" + typed(newer) + typed({"fig"}), {{"milk"}, {"pear"}});
+    CommandRun run("milk 20250101 StoreA\n" + typed(newer) + typed({"fig"}), {{"milk"}, {"pear"}});
     modify(run.p);
     EXPECT_EQ(names_of(run.p.start), (std::vector<std::string>{"milk", "pear"}));
     EXPECT_FLOAT_EQ(run.p.start->item_UnitCost, 0.99f);
@@ -230,7 +230,7 @@ TEST(Modify, RemovesTheMatchThenAsksForExactlyOneRecord) {
 }
 
 TEST(Modify, QuitAfterAMatchRemovesOneAndAddsNone) {
-    DialogueRun run("milk 20250101 StoreA\nQuit\n", {{"milk"}, {"pear"}});
+    CommandRun run("milk 20250101 StoreA\nQuit\n", {{"milk"}, {"pear"}});
     modify(run.p);
     EXPECT_NE(run.con.output.find("   DELETED - milk"), std::string::npos);
     EXPECT_EQ(names_of(run.p.start), std::vector<std::string>{"pear"});

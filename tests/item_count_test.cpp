@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "report_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST(ItemCount, ReportFiles) {
          {" 21", " 42", " 63", " 84", "105", "126", "195"}},
     };
     for (const Case& c : cases) {
-        ReportRun run(c.answers, c.items);
+        CommandRun run(c.answers, c.items);
         write_list(run.p);
         EXPECT_EQ(read_file("20250310.itm"),
                   header() + c.items_text + guide(c.shown_multiplier, c.days) + closing(c.count))
@@ -128,7 +128,7 @@ TEST(ItemCount, ReportFiles) {
 }
 
 TEST(ItemCount, ScreenTexts) {
-    ReportRun run("Eastside\n2.9\n", kList);
+    CommandRun run("Eastside\n2.9\n", kList);
     write_list(run.p);
     EXPECT_EQ(run.con.output,
               "\n                        Enter city area to list:  "
@@ -141,7 +141,7 @@ TEST(ItemCount, ScreenTexts) {
 }
 
 TEST(ItemCount, RefusedMultiplierAsksBothLinesAgain) {
-    ReportRun run("Eastside abc 3\n", {});
+    CommandRun run("Eastside abc 3\n", {});
     write_list(run.p);
     const std::string ask =
         "\n                        Set purchase frequency..."
@@ -152,7 +152,7 @@ TEST(ItemCount, RefusedMultiplierAsksBothLinesAgain) {
 }
 
 TEST(ItemCount, UncreatableReportIsSaidAndWaitsForAKey) {
-    ReportRun run("Eastside 3\n", kList);
+    CommandRun run("Eastside 3\n", kList);
     ASSERT_EQ(mkdir("20250310.itm", 0700), 0);
     write_list(run.p);
     EXPECT_EQ(run.con.output,

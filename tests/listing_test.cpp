@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "report_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ const char kScreenHeader[] =
     "    This is the entire listing of items in the file: \"grocdat3\"\n\n\n\n";
 
 TEST(Listing, EmptyListSaysNothingFound) {
-    ReportRun run("k", {});
+    CommandRun run("k", {});
     list(run.p);
     EXPECT_EQ(read_file("20250310.dat"),
               std::string(kFileHeader) +
@@ -29,7 +29,7 @@ TEST(Listing, EmptyListSaysNothingFound) {
 }
 
 TEST(Listing, SentinelsAreCountedButNotShown) {
-    ReportRun run("k", {{"000000"}, {"zzzzzz"}});
+    CommandRun run("k", {{"000000"}, {"zzzzzz"}});
     list(run.p);
     EXPECT_EQ(read_file("20250310.dat"),
               std::string(kFileHeader) +
@@ -51,7 +51,7 @@ const std::vector<Item> kRecords = {
 };
 
 TEST(Listing, RecordLinesAndPauses) {
-    ReportRun run("abc", kRecords);
+    CommandRun run("abc", kRecords);
     list(run.p);
     EXPECT_EQ(read_file("20250310.dat"),
               std::string(kFileHeader) +
@@ -70,7 +70,7 @@ TEST(Listing, RecordLinesAndPauses) {
 }
 
 TEST(Listing, ThreeRecordsPauseOnceBeforeTheClosingTexts) {
-    ReportRun run("ab", {{"a"}, {"b"}, {"c"}});
+    CommandRun run("ab", {{"a"}, {"b"}, {"c"}});
     list(run.p);
     const std::string& out = run.con.output;
     EXPECT_NE(out.find("paid $1.00\n\n\n  There are currently 3 items"), std::string::npos) << out;
@@ -78,7 +78,7 @@ TEST(Listing, ThreeRecordsPauseOnceBeforeTheClosingTexts) {
 }
 
 TEST(Listing, UncreatableReportStillShowsTheScreen) {
-    ReportRun run("k", {{"apple"}});
+    CommandRun run("k", {{"apple"}});
     ASSERT_EQ(mkdir("20250310.dat", 0700), 0);
     list(run.p);
     EXPECT_EQ(run.con.output, std::string(kScreenHeader) +

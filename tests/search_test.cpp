@@ -38,8 +38,7 @@ const Item milk1 = item("milk", "Corner", "20250103", 1.5f);
 const Item milk2 = item("milk", "Market", "20250101", 1.255f);
 const Item pear = item("pear", "Corner", "20250102", 12.0f);
 const Item high = item("zzzzzz", "Hub", "20250101", 0.0f);
-// In list order: low, apple, milk2, milk1, pear, high.
-const std::vector<Item> shop = {low, apple, milk1, milk2, pear, high};
+const std::vector<Item> shop = {low, apple, milk2, milk1, pear, high};
 
 TEST(Search, ShowsMatchesInListOrderThenTheSummary) {
     struct Row {
@@ -68,7 +67,7 @@ TEST(Search, ShowsMatchesInListOrderThenTheSummary) {
     };
     ASSERT_EQ(line(milk2), "   milk unit cost: 1.25 Purchased on: 20250101 at Market\n");
     for (const Row& row : rows) {
-        DialogueRun run(row.word + "\n", shop);
+        CommandRun run(row.word + "\n", shop);
         EXPECT_EQ(row.find(run.p), nullptr) << row.what;
         EXPECT_EQ(run.con.output, row.expected) << row.what;
         EXPECT_EQ(run.con.key_waits, 1) << row.what;
@@ -79,7 +78,7 @@ TEST(Search, ShowsMatchesInListOrderThenTheSummary) {
 
 TEST(Search, PausesAfterEveryThirdMatchAlsoWhenItIsTheLast) {
     // Three matches: the pause comes after the third line, before the summary.
-    DialogueRun three("Corner\nk", shop);
+    CommandRun three("Corner\nk", shop);
     find_store(three.p);
     EXPECT_EQ(three.con.output,
               kStorePrompt + line(apple) + line(milk1) + line(pear) + "\n" +
@@ -91,7 +90,7 @@ TEST(Search, PausesAfterEveryThirdMatchAlsoWhenItIsTheLast) {
     std::vector<Item> four;
     for (const char* name : {"a", "b", "c", "d", "e"}) four.push_back(item(name, "S", "1", 1.0f));
     four[4].store = "T";
-    DialogueRun run("S\nk", four);
+    CommandRun run("S\nk", four);
     find_store(run.p);
     EXPECT_EQ(run.con.output,
               kStorePrompt + line(four[0]) + line(four[1]) + line(four[2]) + "\n" + line(four[3]) +
@@ -100,7 +99,7 @@ TEST(Search, PausesAfterEveryThirdMatchAlsoWhenItIsTheLast) {
 }
 
 TEST(Search, EmptyListAndWordsLongerThanTheFieldFindNothing) {
-    DialogueRun empty("milk\n");
+    CommandRun empty("milk\n");
     find_name(empty.p);
     EXPECT_EQ(empty.con.output, kNamePrompt + std::string(kNothing));
     EXPECT_EQ(empty.con.key_waits, 1);
@@ -118,18 +117,18 @@ TEST(Search, EmptyListAndWordsLongerThanTheFieldFindNothing) {
         {find_name, full.name + std::string(1, '\0')},
     };
     for (const Row& row : rows) {
-        DialogueRun run(row.word + "\n", {full});
+        CommandRun run(row.word + "\n", {full});
         row.find(run.p);
         EXPECT_NE(run.con.output.find(kNothing), std::string::npos) << row.word;
     }
-    DialogueRun exact(full.name + "\n", {full});
+    CommandRun exact(full.name + "\n", {full});
     find_name(exact.p);
     EXPECT_NE(exact.con.output.find("found 1 item matching"), std::string::npos);
 }
 
 TEST(Search, CountsPastSixteenBits) {
     const long n = 40000;
-    DialogueRun run("milk" + std::string(n / 3 + 1, '\n'), std::vector<Item>(n, milk1));
+    CommandRun run("milk" + std::string(n / 3 + 1, '\n'), std::vector<Item>(n, milk1));
     find_name(run.p);
     EXPECT_NE(run.con.output.find(
                   "\n   Searched 40000 items for the item name and found 40000 item matching\n\n"),
@@ -138,7 +137,7 @@ TEST(Search, CountsPastSixteenBits) {
 }
 
 TEST(Search, EndOfInputAtThePromptThrows) {
-    DialogueRun run("  \n", shop);
+    CommandRun run("  \n", shop);
     EXPECT_THROW(find_date(run.p), InputEnded);
 }
 

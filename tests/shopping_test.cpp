@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "report_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -185,14 +185,14 @@ TEST(Shopping, ReportFiles) {
          "  First item: milk\n\n" + cost("0.00") + complete(1)},
     };
     for (const Case& c : cases) {
-        ReportRun run(c.answers, c.items);
+        CommandRun run(c.answers, c.items);
         findbest(run.p);
         EXPECT_EQ(read_file("20250310.shp"), kHeader + c.report) << c.label;
     }
 }
 
 TEST(Shopping, ScreenTexts) {
-    ReportRun run("Eastside\nmilk\nquit\n1\n", {kFirst, kMilkA, kMilkB, kLast});
+    CommandRun run("Eastside\nmilk\nquit\n1\n", {kFirst, kMilkA, kMilkB, kLast});
     findbest(run.p);
     // The file the screen names holds the comparison, and the list is as it was.
     EXPECT_EQ(read_file("20250310.shp"), kHeader + std::string("  First item: milk\n\n") +
@@ -220,7 +220,7 @@ TEST(Shopping, TwentyFourNamesEndTheEntry) {
         answers += " " + name;
         report += (n == 1 ? "  First item: " : "  Next/New item: ") + name + "\n\n";
     }
-    ReportRun run(answers + "\n1\n", {kFirst, kMilkA, kLast});
+    CommandRun run(answers + "\n1\n", {kFirst, kMilkA, kLast});
     findbest(run.p);
     EXPECT_EQ(read_file("20250310.shp"),
               kHeader + report + "  Next/New item: \n\n" + cost("0.00") + complete(24));
@@ -234,7 +234,7 @@ TEST(Shopping, TwentyFourNamesEndTheEntry) {
 }
 
 TEST(Shopping, OtherChoicesAreAskedAgain) {
-    ReportRun run("Eastside milk quit\n2 x 1\n", {kFirst, kMilkA, kLast});
+    CommandRun run("Eastside milk quit\n2 x 1\n", {kFirst, kMilkA, kLast});
     findbest(run.p);
     const std::string ask =
         "\n                     Enter 0: To print all matching items"
@@ -248,7 +248,7 @@ TEST(Shopping, OtherChoicesAreAskedAgain) {
 }
 
 TEST(Shopping, UncreatableReportIsSaidAndWaitsForAKey) {
-    ReportRun run("Eastside milk quit\n1\n", {kFirst, kMilkA, kLast});
+    CommandRun run("Eastside milk quit\n1\n", {kFirst, kMilkA, kLast});
     ASSERT_EQ(mkdir("20250310.shp", 0700), 0);
     findbest(run.p);
     const std::string& out = run.con.output;

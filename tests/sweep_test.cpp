@@ -43,22 +43,16 @@ Item item(const std::string& name, const std::string& date, int days = 30) {
 }
 
 struct SweepTest : ::testing::Test {
-    TempDir dir;
-    StringConsole con{""};
-    Pantry p{con};
+    CommandRun run{"", {}, ""};
+    StringConsole& con = run.con;
+    Pantry& p = run.p;
+    const TempDir& dir = run.dir;
 
-    void fill(const std::vector<Item>& items) {
-        for (const Item& f : items) {
-            groceryItem* g = allocate_item();
-            *g = make_item(f);
-            Make_Linked_List(g, p.start, p.last);
-        }
-    }
+    void fill(const std::vector<Item>& items) { run.add(items); }
     void sweep(const std::string& input) {
         con = StringConsole(input);
         remove_expired(p);
     }
-    void TearDown() override { release_list(p.start, p.last); }
 };
 
 size_t occurrences(const std::string& text, const std::string& part) {

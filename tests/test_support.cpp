@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "store/list.h"
 #include "store/record.h"
 
 namespace {
@@ -118,6 +119,26 @@ std::vector<std::string> list_dir(const std::string& path) {
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+CommandRun::CommandRun(std::string input, const std::vector<Item>& items, const char* date)
+    : con(std::move(input)), p(con) {
+    set_text(p.TodaysDate, date);
+    add(items);
+}
+
+CommandRun::~CommandRun() {
+    release_list(p.start, p.last);
+}
+
+void CommandRun::add(const std::vector<Item>& items) {
+    // A record goes before the records of its own name, so linking the last
+    // one first keeps the given order.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        groceryItem* rec = allocate_item();
+        *rec = make_item(*it);
+        Make_Linked_List(rec, p.start, p.last);
+    }
 }
 
 std::vector<std::string> names_of(const groceryItem* start) {

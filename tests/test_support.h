@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/pantry.h"
 #include "store/item.h"
 
 // A fresh directory that is the current directory while the object lives;
@@ -44,6 +45,26 @@ bool write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 // The names in the directory, sorted.
 std::vector<std::string> list_dir(const std::string& dir);
+
+// One command's run for the tests: a fresh directory (the current one while
+// it lives), a string console with the answers, and the run state over them,
+// today's date set.
+struct CommandRun {
+    explicit CommandRun(std::string input, const std::vector<Item>& items = {},
+                        const char* date = "20250310");
+    ~CommandRun();
+    CommandRun(const CommandRun&) = delete;
+    CommandRun& operator=(const CommandRun&) = delete;
+
+    // Links a record of each of `items` into the list, as the program links
+    // a new record: the list is in name order, and equal names stand in the
+    // order given, ahead of the records of their name already there.
+    void add(const std::vector<Item>& items);
+
+    TempDir dir;  // reports and data files are written here
+    StringConsole con;
+    Pantry p;
+};
 
 // The item names of a list from `start`, in list order.
 std::vector<std::string> names_of(const groceryItem* start);
