@@ -93,6 +93,34 @@ TEST(FloatText, EveryFiniteFloatReadsBackInNoMoreCharactersThanTheFewestDigits) 
     }
 }
 
+// Prices and unit costs take a quicker way to their text than the general
+// one; it must give the general one's text exactly.
+TEST(FloatText, PriceLikeValuesGiveTheTextOfToChars) {
+    auto general = [](float f) {
+        char buf[64];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, f).ptr);
+    };
+    // Every value of up to four decimals below 100, every cent below 10000,
+    // their neighbours, and the edges of the range.
+    std::vector<float> values;
+    for (int k = 0; k <= 1000000; k++) values.push_back(static_cast<float>(k) / 10000);
+    for (int k = 0; k <= 1000000; k++) values.push_back(static_cast<float>(k) / 100);
+    for (float f : {0.001f, 0.0009999f, 9999.999f, 10000.0f, 0.5f, 1024.0f, 4096.0f, 0.125f}) {
+        values.push_back(f);
+    }
+    std::mt19937 random(11);
+    std::size_t n = values.size();
+    for (std::size_t k = 0; k < n; k += 7) {
+        float f = values[k];
+        values.push_back(std::nextafter(f, 0.0f));
+        values.push_back(std::nextafter(f, 1e9f));
+        values.push_back(-f);
+        values.push_back(
+            std::ldexp(static_cast<float>(random() % 4096 + 1), -(int)(random() % 12)));
+    }
+    for (float f : values) ASSERT_EQ(float_text(f), general(f)) << general(f);
+}
+
 TEST(CsvField, QuotesOnlyWhatRfc4180Requires) {
     struct Case {
         const char* text;
