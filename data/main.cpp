@@ -1,9 +1,15 @@
 // pantrovo-data's entry.
 #include <iostream>
+#include <new>
 
 #include "data/tool.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    return run_data_tool(argc, argv, std::cout, std::cerr);
+    try {
+        return run_data_tool(argc, argv, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "pantrovo-data: out of memory\n";
+        return 1;
+    }
 }
