@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "dialogue_support.h"
 
 namespace {
@@ -13,78 +15,83 @@ const char kPrompts[] =
     "\n                Enter item date purchased:  "
     "\n                Enter store item bought from:  ";
 
-TEST(DeleteSingleItem, ShowsTheDeletedRecordThenWaitsForAKey) {
-    Item milk{"milk"};
-    milk.cost = 1.0625f;
-    CommandRun run("milk 20250101 StoreA\n", {milk, {"pear"}});
-    deleteSingleItem(run.p);
-    EXPECT_EQ(run.con.output, std::string(kPrompts) +
-                                  "   DELETED - milk unit cost: 1.062 Purchased on: 20250101 at "
-                                  "StoreA\n");
-    EXPECT_EQ(run.con.key_waits, 1);
-    EXPECT_EQ(run.con.clears, 0);
-    EXPECT_EQ(run.con.get(), -1);  // the key wait took the line end
+std::string deleted(const Item& i) {
+    char line[200];
+    std::snprintf(line, sizeof line, "   DELETED - %s unit cost: %3.3f Purchased on: %s at %s\n",
+                  i.name.c_str(), static_cast<double>(i.cost), i.date.c_str(), i.store.c_str());
+    return line;
 }
 
-TEST(DeleteSingleItem, NoMatchLeavesTheListAndWaitsForAKey) {
-    CommandRun run("milk 20250101 StoreB\n", {{"milk"}});
-    deleteSingleItem(run.p);
-    EXPECT_EQ(run.con.output, std::string(kPrompts) + "                nothing found ");
-    EXPECT_EQ(run.con.key_waits, 1);
-    EXPECT_EQ(names_of(run.p.start), std::vector<std::string>{"milk"});
-}
+const char kNothing[] = "                nothing found ";
 
-TEST(DeleteSingleItem, RemovesTheFirstMatchAndMendsTheEnds) {
+// Each row: the records, the three answers, what is shown after the prompts,
+// and the records left, compared whole.
+TEST(DeleteSingleItem, RemovesTheFirstMatchOrNothingAndWaitsForAKey) {
     struct Row {
         const char* what;
         std::vector<Item> list;
         std::string answers;
-        std::vector<std::string> left;
+        std::string shown;
+        std::vector<Item> left;
     };
-    const std::vector<Item> three = {{"apple"}, {"milk"}, {"pear"}};
+    Item milk{"milk"};
+    milk.cost = 1.0625f;
+    Item older{"milk"}, newer{"milk"};
+    older.cost = 1.0f;
+    newer.cost = 2.0f;
+    Item full{std::string(29, 'n')};
+    full.store = std::string(29, 's');
+    const std::string name = full.name, store = full.store;
+    const Item apple{"apple"}, milk5{"milk"}, pear{"pear"}, low{"000000"};
+    const std::vector<Item> three = {apple, milk5, pear};
     const Row rows[] = {
-        {"only record", {{"milk"}}, "milk 20250101 StoreA", {}},
-        {"first of several", three, "apple 20250101 StoreA", {"milk", "pear"}},
-        {"last of several", three, "pear 20250101 StoreA", {"apple", "milk"}},
-        {"middle", three, "milk 20250101 StoreA", {"apple", "pear"}},
-        {"sentinel", {{"000000"}, {"milk"}}, "000000 20250101 StoreA", {"milk"}},
-        {"other capitals", three, "Milk 20250101 StoreA", {"apple", "milk", "pear"}},
-        {"date in another form", three, "milk 2025-01-01 StoreA", {"apple", "milk", "pear"}},
+        {"the record shown as deleted, rounded",
+         {milk, pear},
+         "milk 20250101 StoreA",
+         "   DELETED - milk unit cost: 1.062 Purchased on: 20250101 at StoreA\n",
+         {pear}},
+        {"no match", {milk5}, "milk 20250101 StoreB", kNothing, {milk5}},
+        {"only record", {milk5}, "milk 20250101 StoreA", deleted(milk5), {}},
+        {"first of several", three, "apple 20250101 StoreA", deleted(apple), {milk5, pear}},
+        {"last of several", three, "pear 20250101 StoreA", deleted(pear), {apple, milk5}},
+        {"middle", three, "milk 20250101 StoreA", deleted(milk5), {apple, pear}},
+        {"sentinel", {low, milk5}, "000000 20250101 StoreA", deleted(low), {milk5}},
+        {"other capitals", three, "Milk 20250101 StoreA", kNothing, three},
+        {"date in another form", three, "milk 2025-01-01 StoreA", kNothing, three},
+        {"of two identical records the one nearer the start",
+         {newer, older},
+         "milk 20250101 StoreA",
+         deleted(newer),
+         {older}},
+        {"a full name and store", {full}, name + " 20250101 " + store, deleted(full), {}},
+        {"a name longer than the field", {full}, name + "x 20250101 " + store, kNothing, {full}},
+        {"a date longer than the field", {full}, name + " 202501011 " + store, kNothing, {full}},
+        {"a store longer than the field",
+         {full},
+         name + " 20250101 " + store + "x",
+         kNothing,
+         {full}},
+        {"a name with a NUL",
+         {full},
+         name + std::string(1, '\0') + " 20250101 " + store,
+         kNothing,
+         {full}},
     };
     for (const Row& row : rows) {
         CommandRun run(row.answers + "\n", row.list);
         deleteSingleItem(run.p);
-        EXPECT_EQ(names_of(run.p.start), row.left) << row.what;
+        EXPECT_EQ(run.con.output, kPrompts + row.shown) << row.what;
+        EXPECT_EQ(run.con.key_waits, 1) << row.what;
+        EXPECT_EQ(run.con.clears, 0) << row.what;
+        EXPECT_EQ(run.con.get(), -1) << row.what;  // the key wait took the line end
+        std::vector<std::string> left;
+        for (const groceryItem* i = run.p.start; i != nullptr; i = i->next)
+            left.push_back(image_of(*i));
+        std::vector<std::string> want;
+        for (const Item& i : row.left) want.push_back(image_of(make_item(i)));
+        EXPECT_EQ(left, want) << row.what;
         expect_linked(run.p);
     }
-}
-
-TEST(DeleteSingleItem, OfTwoIdenticalRecordsTheOneNearerStartGoes) {
-    Item older{"milk"}, newer{"milk"};
-    older.cost = 1.0f;
-    newer.cost = 2.0f;  // linked last, so it stands first
-    CommandRun run("milk 20250101 StoreA\n", {newer, older});
-    deleteSingleItem(run.p);
-    ASSERT_EQ(names_of(run.p.start), std::vector<std::string>{"milk"});
-    EXPECT_FLOAT_EQ(run.p.start->item_UnitCost, 1.0f);
-    EXPECT_NE(run.con.output.find("unit cost: 2.000"), std::string::npos);
-}
-
-TEST(DeleteSingleItem, AnswersAreComparedWhole) {
-    Item full{std::string(29, 'n')};
-    full.store = std::string(29, 's');
-    const std::string name = full.name, store = full.store;
-    for (const std::string& answers :
-         {name + "x 20250101 " + store, name + " 202501011 " + store,
-          name + " 20250101 " + store + "x", name + std::string(1, '\0') + " 20250101 " + store}) {
-        CommandRun run(answers + "\n", {full});
-        deleteSingleItem(run.p);
-        EXPECT_NE(run.p.start, nullptr) << answers;
-        EXPECT_NE(run.con.output.find("nothing found"), std::string::npos) << answers;
-    }
-    CommandRun run(name + " 20250101 " + store + "\n", {full});
-    deleteSingleItem(run.p);
-    EXPECT_EQ(run.p.start, nullptr);
 }
 
 TEST(DeleteSingleItem, EndOfInputLeavesTheListAlone) {

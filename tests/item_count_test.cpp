@@ -151,18 +151,4 @@ TEST(ItemCount, RefusedMultiplierAsksBothLinesAgain) {
     EXPECT_NE(read_file("20250310.itm").find("Expiration is 3.00 x"), std::string::npos);
 }
 
-TEST(ItemCount, UncreatableReportIsSaidAndWaitsForAKey) {
-    CommandRun run("Eastside 3\n", kList);
-    ASSERT_EQ(mkdir("20250310.itm", 0700), 0);
-    write_list(run.p);
-    EXPECT_EQ(run.con.output,
-              "\n                        Enter city area to list:  "
-              "\n                        Set purchase frequency..."
-              "\n          Usually a number between 2.5 and 3 (2.9 works good):  "
-              "                  Printing the list of items from ...\"grocdat3\"\n\n "
-              "cannot open file\n");
-    EXPECT_EQ(run.con.key_waits, 1);
-    EXPECT_EQ(list_dir("20250310.itm"), std::vector<std::string>{});
-}
-
 }  // namespace

@@ -14,32 +14,6 @@ const char kFileHeader[] =
 const char kScreenHeader[] =
     "    This is the entire listing of items in the file: \"grocdat3\"\n\n\n\n";
 
-TEST(Listing, EmptyListSaysNothingFound) {
-    CommandRun run("k", {});
-    list(run.p);
-    EXPECT_EQ(read_file("20250310.dat"),
-              std::string(kFileHeader) +
-                  "\n               There are currently 0 items in the grocery list database");
-    EXPECT_EQ(run.con.output, std::string(kScreenHeader) +
-                                  "\n  There are currently 0 items in the grocery list database. \n"
-                                  "  File: 20250310.dat created.\n\n"
-                                  "                    nothing found ");
-    EXPECT_EQ(run.con.key_waits, 1);
-    EXPECT_EQ(run.con.clears, 1);
-}
-
-TEST(Listing, SentinelsAreCountedButNotShown) {
-    CommandRun run("k", {{"000000"}, {"zzzzzz"}});
-    list(run.p);
-    EXPECT_EQ(read_file("20250310.dat"),
-              std::string(kFileHeader) +
-                  "\n               There are currently 2 items in the grocery list database");
-    EXPECT_EQ(run.con.output, std::string(kScreenHeader) +
-                                  "\n  There are currently 2 items in the grocery list database. \n"
-                                  "  File: 20250310.dat created.\n\n");
-    EXPECT_EQ(run.con.key_waits, 1);
-}
-
 // The sentinel "000000" counts towards the pause, so the first pause comes
 // after two shown lines; the blanks differ between screen and file.
 const std::vector<Item> kRecords = {
@@ -50,43 +24,54 @@ const std::vector<Item> kRecords = {
     {"zzzzzz"},
 };
 
-TEST(Listing, RecordLinesAndPauses) {
-    CommandRun run("abc", kRecords);
-    list(run.p);
-    EXPECT_EQ(read_file("20250310.dat"),
-              std::string(kFileHeader) +
-                  "  apple  1.500 each  BrandX  20250301  StoreA paid $2.00\n"
-                  "  bread  0.125 per-lb  BrandY  20250302  StoreB paid $3.46\n"
-                  "  milk  12.346 per-oz  BrandZ  20250303  StoreC paid $123.45\n"
-                  "\n               There are currently 5 items in the grocery list database");
-    EXPECT_EQ(run.con.output, std::string(kScreenHeader) +
-                                  "  apple  1.500  each  BrandX  20250301  StoreA  paid $2.00\n"
-                                  "  bread  0.125  per-lb  BrandY  20250302  StoreB  paid $3.46\n"
-                                  "\n"
-                                  "  milk  12.346  per-oz  BrandZ  20250303  StoreC  paid $123.45\n"
-                                  "\n  There are currently 5 items in the grocery list database. \n"
-                                  "  File: 20250310.dat created.\n\n");
-    EXPECT_EQ(run.con.key_waits, 2);
-}
-
-TEST(Listing, ThreeRecordsPauseOnceBeforeTheClosingTexts) {
-    CommandRun run("ab", {{"a"}, {"b"}, {"c"}});
-    list(run.p);
-    const std::string& out = run.con.output;
-    EXPECT_NE(out.find("paid $1.00\n\n\n  There are currently 3 items"), std::string::npos) << out;
-    EXPECT_EQ(run.con.key_waits, 2);
-}
-
-TEST(Listing, UncreatableReportStillShowsTheScreen) {
-    CommandRun run("k", {{"apple"}});
-    ASSERT_EQ(mkdir("20250310.dat", 0700), 0);
-    list(run.p);
-    EXPECT_EQ(run.con.output, std::string(kScreenHeader) +
-                                  "  apple  0.500  per-oz  BrandX  20250101  StoreA  paid $1.00\n"
-                                  "\n  There are currently 1 items in the grocery list database. \n"
-                                  "cannot open file\n\n");
-    EXPECT_EQ(run.con.key_waits, 1);
-    EXPECT_EQ(list_dir("20250310.dat"), std::vector<std::string>{});
+TEST(Listing, ScreenAndFileLinesPausesAndClosingTexts) {
+    struct Row {
+        const char* what;
+        std::string keys;  // one per key wait
+        std::vector<Item> records;
+        std::string file_lines;
+        std::string screen_lines;  // with the pauses' line ends
+        int count;                 // records walked, sentinels too
+    };
+    const std::string a = "  a  0.500  per-oz  BrandX  20250101  StoreA  paid $1.00\n";
+    const Row rows[] = {
+        {"an empty list", "k", {}, "", "", 0},
+        {"only the sentinels, counted but not shown", "k", {{"000000"}, {"zzzzzz"}}, "", "", 2},
+        {"records, a pause after the sentinel and two lines", "ab", kRecords,
+         "  apple  1.500 each  BrandX  20250301  StoreA paid $2.00\n"
+         "  bread  0.125 per-lb  BrandY  20250302  StoreB paid $3.46\n"
+         "  milk  12.346 per-oz  BrandZ  20250303  StoreC paid $123.45\n",
+         "  apple  1.500  each  BrandX  20250301  StoreA  paid $2.00\n"
+         "  bread  0.125  per-lb  BrandY  20250302  StoreB  paid $3.46\n"
+         "\n"
+         "  milk  12.346  per-oz  BrandZ  20250303  StoreC  paid $123.45\n",
+         5},
+        {"three records, one pause before the closing texts",
+         "ab",
+         {{"a"}, {"b"}, {"c"}},
+         "  a  0.500 per-oz  BrandX  20250101  StoreA paid $1.00\n"
+         "  b  0.500 per-oz  BrandX  20250101  StoreA paid $1.00\n"
+         "  c  0.500 per-oz  BrandX  20250101  StoreA paid $1.00\n",
+         a + "  b" + a.substr(3) + "  c" + a.substr(3) + "\n",
+         3},
+    };
+    for (const Row& row : rows) {
+        CommandRun run(row.keys, row.records);
+        list(run.p);
+        const std::string count = std::to_string(row.count);
+        EXPECT_EQ(read_file("20250310.dat"), kFileHeader + row.file_lines +
+                                                 "\n               There are currently " + count +
+                                                 " items in the grocery list database")
+            << row.what;
+        EXPECT_EQ(run.con.output,
+                  kScreenHeader + row.screen_lines + "\n  There are currently " + count +
+                      " items in the grocery list database. \n  File: 20250310.dat created.\n\n" +
+                      (row.count == 0 ? "                    nothing found " : ""))
+            << row.what;
+        EXPECT_EQ(run.con.key_waits, static_cast<int>(row.keys.size())) << row.what;
+        EXPECT_EQ(run.con.get(), -1) << row.what;
+        EXPECT_EQ(run.con.clears, 1) << row.what;
+    }
 }
 
 }  // namespace

@@ -4,12 +4,95 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "calendar/sweep.h"
+#include "reports/item_count.h"
+#include "reports/listing.h"
+#include "reports/shopping.h"
 #include "test_support.h"
 
 namespace {
+
+// Each command over a list, with today's date 20250310 and a directory at its
+// report's name: the whole screen, the key waits, and the list after it.
+TEST(ReportFaults, EachCommandSaysItsReportCannotBeCreatedAndShowsTheRest) {
+    struct Row {
+        const char* report;
+        std::function<void(Pantry&)> command;
+        std::string answers;
+        std::vector<Item> list;
+        std::string screen;
+        int key_waits;
+        std::vector<std::string> left;  // the names left in the list
+    };
+    const Item old = {"a", "StoreA", "20250101", "Eastside", 1};  // expired by 20250310
+    const std::string city_and_frequency =
+        "\n                        Enter city area to list:  "
+        "\n                        Set purchase frequency..."
+        "\n          Usually a number between 2.5 and 3 (2.9 works good):  "
+        "                  Printing the list of items from ...\"grocdat3\"\n\n ";
+    const Row rows[] = {
+        {"20250310.dat",
+         list,
+         "k",
+         {{"apple"}},
+         "    This is the entire listing of items in the file: \"grocdat3\"\n\n\n\n"
+         "  apple  0.500  per-oz  BrandX  20250101  StoreA  paid $1.00\n"
+         "\n  There are currently 1 items in the grocery list database. \n"
+         "cannot open file\n\n",
+         1,
+         {"apple"}},
+        {"20250310.itm",
+         write_list,
+         "Eastside 3\n",
+         {{"apple", "StoreA", "20250101", "Eastside"}},
+         city_and_frequency + "cannot open file\n",
+         1,
+         {"apple"}},
+        {"20250310.shp",
+         [](Pantry& p) { findbest(p); },
+         "Eastside milk quit\n1\n",
+         {{"000000"}, {"milk"}, {"zzzzzz"}},
+         "\n                       Enter city area to shop:  "
+         "\n            Enter item name for 1 of number of 24:  "
+         "\n            Enter item name for 2 of number of 24:  "
+         "                       Quitting entry .. moving to search \n"
+         "\n                    You have a shopping list size of 1 items.\n"
+         "\n                     Enter 0: To print all matching items"
+         "\n                     Enter 1: To print best priced items:   "
+         "cannot open file\n",
+         2,
+         {"000000", "milk", "zzzzzz"}},
+        // The sweep says it once, at its first removal, and goes on.
+        {"20250310.rem",
+         remove_expired,
+         "20250310 20250310\n",
+         {old,
+          {"b", "StoreA", "20250101", "Eastside", 1},
+          {"zzzzzz", "StoreA", "20250101", "Eastside", 1}},
+         "\n\n                      Enter Todays date: yyyymmdd:       "
+         "\n\n       To confirm, please re enter Todays date: yyyymmdd:       "
+         "cannot open file\n"
+         "     a, stored in list for 68 days \n     purchased on 20250101 was set to expire in 1 "
+         "days is \n     now removed \n\n"
+         "     b, stored in list for 68 days \n     purchased on 20250101 was set to expire in 1 "
+         "days is \n     now removed \n\n",
+         1,
+         {"zzzzzz"}},
+    };
+    for (const Row& row : rows) {
+        CommandRun run(row.answers, row.list);
+        ASSERT_EQ(mkdir(row.report, 0700), 0);
+        row.command(run.p);
+        EXPECT_EQ(run.con.output, row.screen) << row.report;
+        EXPECT_EQ(run.con.key_waits, row.key_waits) << row.report;
+        EXPECT_EQ(names_of(run.p.start), row.left) << row.report;
+        EXPECT_TRUE(list_dir(row.report).empty()) << row.report;
+    }
+}
 
 struct Row {
     const char* report;      // the name a directory takes

@@ -247,17 +247,4 @@ TEST(Shopping, OtherChoicesAreAskedAgain) {
     EXPECT_NE(read_file("20250310.shp").find(kMilkAAlone), std::string::npos);
 }
 
-TEST(Shopping, UncreatableReportIsSaidAndWaitsForAKey) {
-    CommandRun run("Eastside milk quit\n1\n", {kFirst, kMilkA, kLast});
-    ASSERT_EQ(mkdir("20250310.shp", 0700), 0);
-    findbest(run.p);
-    const std::string& out = run.con.output;
-    EXPECT_NE(out.find("Enter 1: To print best priced items:   cannot open file\n"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("Done building"), std::string::npos);
-    EXPECT_EQ(run.con.key_waits, 2);
-    EXPECT_EQ(list_dir("20250310.shp"), std::vector<std::string>{});
-}
-
 }  // namespace

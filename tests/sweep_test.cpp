@@ -186,14 +186,4 @@ TEST_F(SweepTest, RecordsSharingADateAreEachExaminedInFull) {
     EXPECT_EQ(names_of(p.start), (std::vector<std::string>{"b", "d", "e", "zz"}));
 }
 
-TEST_F(SweepTest, ReportThatCannotBeCreated) {
-    ASSERT_EQ(mkdir("20250310.rem", 0700), 0);
-    fill({item("a", "20250101", 1), item("b", "20250101", 1), item("zzzzzz", "20250101", 1)});
-    sweep("20250310 20250310\n");
-    EXPECT_EQ(con.output, kAskDate + std::string("cannot open file\n") +
-                              removal("a", 68, "20250101", 1) + removal("b", 68, "20250101", 1));
-    EXPECT_EQ(con.key_waits, 1);
-    EXPECT_EQ(names_of(p.start), std::vector<std::string>{"zzzzzz"});
-}
-
 }  // namespace
