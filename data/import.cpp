@@ -200,13 +200,29 @@ private:
 std::vector<Column> header_columns(const CsvRow& header, Report& report) {
     std::vector<Column> columns;
     bool seen[kColumnCount] = {};
-    bool bad = false;
-    for (std::size_t k = 0; k < header.fields.size(); k++) {
-        const std::string& name = header.fields[k];
+    for (const std::string& name : header.fields) {
         Column c = column_named(name);
+        if (c != kColumnCount) seen[c] = true;
+        columns.push_back(c);
+    }
+    std::string line = std::to_string(header.line);
+    if (std::find(std::begin(seen), std::end(seen), true) == std::end(seen)) {
+        std::string text;
+        for (std::size_t k = 0; k < header.fields.size(); k++) {
+            text += (k > 0 ? "," : "") + header.fields[k];
+        }
+        report.problem(line + ": the header " + shown(text) +
+                       " names none of the columns; the first row must be " + csv_header());
+        return {};
+    }
+    bool bad = false;
+    std::fill(std::begin(seen), std::end(seen), false);
+    for (std::size_t k = 0; k < columns.size(); k++) {
+        const std::string& name = header.fields[k];
+        Column c = columns[k];
+        std::string where = at(header.line, k + 1);
         if (c == kColumnCount) {
             bad = true;
-            std::string where = at(header.line, k + 1);
             if (k == 0 && (name.empty() || name == "Unnamed: 0")) {
                 report.problem(where +
                                "the first column has no name: it is a row number that a "
@@ -219,16 +235,19 @@ std::vector<Column> header_columns(const CsvRow& header, Report& report) {
             }
         } else if (seen[c]) {
             bad = true;
-            report.problem(at(header.line, k + 1) + "column " + kColumnNames[c] + " named twice");
+            report.problem(where + "column " + kColumnNames[c] + " named twice");
         }
         if (c != kColumnCount) seen[c] = true;
-        columns.push_back(c);
     }
+    std::string missing;
+    std::size_t count = 0;
     for (int c = 0; c < kColumnCount; c++) {
-        if (!seen[c]) {
-            bad = true;
-            report.problem(std::to_string(header.line) + ": no column " + kColumnNames[c]);
-        }
+        if (seen[c]) continue;
+        missing += std::string(count++ > 0 ? ", " : "") + kColumnNames[c];
+    }
+    if (count > 0) {
+        bad = true;
+        report.problem(line + (count == 1 ? ": no column " : ": no columns ") + missing);
     }
     if (bad) columns.clear();
     return columns;
@@ -239,6 +258,25 @@ bool all_empty(const CsvRow& row) {
         if (!f.empty()) return false;
     }
     return true;
+}
+
+bool digits(const std::string& s, std::size_t from = 0) {
+    return s.size() > from && s.find_first_not_of("0123456789", from) == std::string::npos;
+}
+
+// For a row with more fields than the header: the hint when a price in it
+// looks cut in two by a decimal comma, as "0,18" unquoted is; or "".
+std::string split_number(const CsvRow& row, const std::vector<Column>& columns) {
+    if (row.fields.size() <= columns.size()) return "";
+    for (std::size_t k = 0; k + 1 < row.fields.size() && k < columns.size(); k++) {
+        if (columns[k] != kColUnitCost && columns[k] != kColPricePaid) continue;
+        const std::string& whole = row.fields[k];
+        if (digits(whole, whole[0] == '-' ? 1 : 0) && digits(row.fields[k + 1])) {
+            return " - " + shown(whole + "," + row.fields[k + 1]) +
+                   " looks like a number with a decimal comma; use '.'";
+        }
+    }
+    return "";
 }
 
 // The problem of the whole file, before it is read as CSV: another encoding
@@ -302,7 +340,8 @@ CsvImport records_from_csv(std::string_view text) {
             report.counted(row.line, "rows", "with " + std::to_string(n) + " fields",
                            at(row.line, std::min(n, columns.size()) + 1) + "the row has " +
                                std::to_string(n) + " fields, the header " +
-                               std::to_string(columns.size()));
+                               std::to_string(columns.size()) + split_number(row, columns));
+            return;  // its fields stand in the wrong columns: checking them says nothing
         }
         groceryItem item = {};
         for (std::size_t k = 0; k < n && k < columns.size(); k++) {

@@ -108,6 +108,9 @@ TEST(RecordsFromCsv, EachBadFieldIsNamedByLineAndColumn) {
          "encoding?) - save the file as UTF-8"},
         {"milk,0.1,S,20250102,E,7,c,4,B", "2:10: the row has 9 fields, the header 10"},
         {"milk,0.1,S,20250102,E,7,c,4,B,1,x", "2:11: the row has 11 fields, the header 10"},
+        {"milk,0,18,S,20250102,E,7,c,4,B,1",
+         "2:11: the row has 11 fields, the header 10 - \"0,18\" looks like a number with a "
+         "decimal comma; use '.'"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems = problems_of(kHeader + c.row + "\n");
@@ -143,6 +146,15 @@ TEST(RecordsFromCsv, TheHeaderMustNameEachColumnOnce) {
     EXPECT_EQ(problems_of(kHeader + "a,\"b\n"),
               std::vector<std::string>{
                   "2:2: the quote that opens this field is never closed: \"\\\"b\\x0a\""});
+    // A file without its header, or of something else, is said once.
+    EXPECT_EQ(problems_of(kGoodRow + kGoodRow),
+              std::vector<std::string>{
+                  "1: the header \"milk,0.1,StoreA,20250102,East,7,per-oz,4,Acme,3.2\" names none "
+                  "of the columns; the first row must be " +
+                  kHeader.substr(0, kHeader.size() - 1)});
+    EXPECT_EQ(problems_of("name,unit_cost,date_purchased,days_until_expiration,comments,"
+                          "quality_rating,price_paid\n"),
+              std::vector<std::string>{"1: no columns store, city, brand"});
     // A header with escape bytes and bytes that are not UTF-8 is shown escaped.
     std::string odd = "\x1b[31mname\xff" + kHeader.substr(4);
     EXPECT_EQ(problems_of(odd + kGoodRow),
