@@ -133,18 +133,20 @@ int submenu1(Console& con) {
     return menu_choice(con, kSubmenu, 8);
 }
 
+namespace {
+
+// The conversions of items 1 to 7 of the sub-menu, in that order.
+void (*const kConversions[])(Console&) = {
+    quarts_ounces_quarts, quarts_ML_quarts, ounces_ML_ounces, ounces_Gal_ounces,
+    Gal_ML_Gal,           Gal_liters_Gal,   Pnts_ounces_Pnts,
+};
+
+}  // namespace
+
 int measures(Console& con) {
     for (;;) {
-        switch (submenu1(con)) {
-            case 1: quarts_ounces_quarts(con); break;
-            case 2: quarts_ML_quarts(con); break;
-            case 3: ounces_ML_ounces(con); break;
-            case 4: ounces_Gal_ounces(con); break;
-            case 5: Gal_ML_Gal(con); break;
-            case 6: Gal_liters_Gal(con); break;
-            case 7: Pnts_ounces_Pnts(con); break;
-            case 8: return 0;
-            default: break;
-        }
+        const int choice = submenu1(con);
+        if (choice == 8) return 0;
+        if (choice >= 1) kConversions[choice - 1](con);
     }
 }
