@@ -57,16 +57,15 @@ void check_utf8(Column c, const char* text, std::size_t width, std::vector<std::
 
 // Adds to `faults` what is wrong with the purchase date, or nothing.
 void check_date(const char* date, std::vector<std::string>& faults) {
-    std::size_t n = std::strlen(date);
-    bool digits = n == 8 && std::strspn(date, "0123456789") == 8;
-    if (!digits) {
-        faults.push_back("date_purchased " + shown(date) + " is not eight digits yyyymmdd");
-        return;
-    }
-    int month = (date[4] - '0') * 10 + (date[5] - '0');
-    if (month < 1 || month > 12) {
-        faults.push_back("date_purchased " + shown(date) + " has month " +
-                         std::string(date + 4, 2) + ", not 01 to 12");
+    switch (date_form(date)) {
+        case DateForm::kGood: break;
+        case DateForm::kNotEightDigits:
+            faults.push_back("date_purchased " + shown(date) + " is not eight digits yyyymmdd");
+            break;
+        case DateForm::kBadMonth:
+            faults.push_back("date_purchased " + shown(date) + " has month " +
+                             std::string(date + 4, 2) + ", not 01 to 12");
+            break;
     }
 }
 

@@ -9,8 +9,8 @@
 // field, three of a kind at most, then counted.
 #include "data/import.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 
 #include "data/csv_read.h"
@@ -63,13 +63,16 @@ bool text_fault(const std::string& field, std::size_t width, Fault& fault) {
 
 bool date_fault(const std::string& field, Fault& fault) {
     if (word_fault(field, fault)) return true;
-    if (field.size() != 8 || field.find_first_not_of("0123456789") != std::string::npos) {
-        fault = {"that are not yyyymmdd", "is not eight digits yyyymmdd"};
-        return true;
+    switch (date_form(field)) {
+        case DateForm::kGood: return false;
+        case DateForm::kNotEightDigits:
+            fault = {"that are not yyyymmdd", "is not eight digits yyyymmdd"};
+            break;
+        case DateForm::kBadMonth:
+            fault = {"with a month outside 01 to 12",
+                     "has month " + field.substr(4, 2) + ", not 01 to 12"};
+            break;
     }
-    int month = std::atoi(field.substr(4, 2).c_str());
-    if (month >= 1 && month <= 12) return false;
-    fault = {"with a month outside 01 to 12", "has month " + field.substr(4, 2) + ", not 01 to 12"};
     return true;
 }
 

@@ -26,6 +26,14 @@ std::size_t utf8_char(std::string_view text, unsigned long& code) {
     return len;
 }
 
+DateForm date_form(std::string_view date) {
+    if (date.size() != 8 || date.find_first_not_of("0123456789") != std::string_view::npos) {
+        return DateForm::kNotEightDigits;
+    }
+    int month = (date[4] - '0') * 10 + (date[5] - '0');
+    return month >= 1 && month <= 12 ? DateForm::kGood : DateForm::kBadMonth;
+}
+
 bool valid_utf8(std::string_view text) {
     while (!text.empty()) {
         unsigned long code;

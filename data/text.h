@@ -1,5 +1,5 @@
 // Texts of records as pantrovo-data handles them: UTF-8 checked, shown safely
-// on a terminal, and measured in screen columns.
+// on a terminal, measured in screen columns, and purchase dates checked.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,15 @@ bool valid_utf8(std::string_view text);
 // The length of the well-formed UTF-8 character at the start of `text`, or 0
 // when it does not start with one. Sets `code` to its code point.
 std::size_t utf8_char(std::string_view text, unsigned long& code);
+
+enum class DateForm {
+    kGood,            // eight digits yyyymmdd with a month 01 to 12
+    kNotEightDigits,  // anything but eight digits
+    kBadMonth,        // eight digits with a month outside 01 to 12
+};
+
+// How `date` stands to the form pantrovo-data holds purchase dates to.
+DateForm date_form(std::string_view date);
 
 // `text` in double quotes, fit to be written to a terminal: control
 // characters (C0, DEL, C1) and bytes that are not well-formed UTF-8 are
