@@ -4,9 +4,6 @@
 // record is back, when the blocks are freed.
 #include "store/list.h"
 
-#include <sys/mman.h>
-
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,24 +29,11 @@ Pool& pool() {
     return p;
 }
 
-constexpr std::size_t kHugePage = 2u << 20;
-
-// Asks for huge pages on the whole 2 MiB pages of a large block before it is
-// touched: a load then fills its block with a few hundred page faults instead
-// of one per 4 KiB, and later walks miss the TLB far less often.
-void advise_huge_pages(void* block, std::size_t size) {
-    if (size < 4 * kHugePage) return;
-    uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-    uintptr_t to = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHugePage - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 // A zeroed block: calloc takes large blocks straight from the system as zero
 // pages, so a load does not write its whole block twice.
 groceryItem* new_block(std::size_t n) {
     auto* block = static_cast<groceryItem*>(std::calloc(n, sizeof(groceryItem)));
     if (block == nullptr) return nullptr;
-    advise_huge_pages(block, n * sizeof(groceryItem));
     try {
         pool().blocks.emplace_back(block);
     } catch (const std::bad_alloc&) {

@@ -240,10 +240,10 @@ std::vector<uint32_t> LoadOrder::finish(const groceryItem* items) {
     return order;
 }
 
-void place_in_order(groceryItem* items, std::vector<uint32_t>& order) {
-    // Follows the permutation's cycles, one copy per record. The records of a
-    // cycle lie anywhere in the block, so the ones a few steps ahead are
-    // fetched early.
+namespace {
+
+// Follows each cycle of the permutation not yet placed, one copy per record.
+void place_by_cycles(groceryItem* items, std::vector<uint32_t>& order) {
     std::size_t n = order.size();
     for (std::size_t k = 0; k < n; k++) {
         if ((order[k] & kPlaced) || order[k] == k) continue;
@@ -264,4 +264,58 @@ void place_in_order(groceryItem* items, std::vector<uint32_t>& order) {
         items[j] = held;
         order[j] = static_cast<uint32_t>(j) | kPlaced;
     }
+}
+
+}  // namespace
+
+void place_in_order(groceryItem* items, std::vector<uint32_t>& order) {
+    // Following one cycle is a chain of dependent loads, each a cache miss in
+    // a large block, so the cycles are cut at every kMarkEvery-th position
+    // into pieces that are followed side by side, kLanes at a time. The record
+    // at each cut is copied aside first; the piece that ends there takes it
+    // from the copy, so the pieces can go in any order. Cycles without a cut
+    // are short and followed one by one afterwards.
+    constexpr std::size_t kMarkEvery = 64;
+    constexpr std::size_t kLanes = 16;
+    const std::size_t n = order.size();
+    std::vector<groceryItem> saved((n + kMarkEvery - 1) / kMarkEvery);
+    for (std::size_t m = 0; m < n; m += kMarkEvery) saved[m / kMarkEvery] = items[m];
+
+    struct Lane {
+        std::size_t to, from;  // the position being filled and where its record is
+        bool active;
+    };
+    Lane lanes[kLanes] = {};
+    std::size_t next_mark = 0;
+    // Starts a lane on the piece that begins at the next cut still to follow.
+    auto start = [&](Lane& lane) {
+        lane.active = false;
+        for (; next_mark < n && !lane.active; next_mark += kMarkEvery) {
+            if (order[next_mark] == next_mark) continue;
+            lane = {next_mark, order[next_mark], true};
+            fetch(&items[lane.from], sizeof(groceryItem));
+            __builtin_prefetch(&order[lane.from]);
+        }
+    };
+    for (Lane& lane : lanes) start(lane);
+    for (bool busy = true; busy;) {
+        busy = false;
+        for (Lane& lane : lanes) {
+            if (!lane.active) continue;
+            busy = true;
+            const std::size_t to = lane.to, from = lane.from;
+            order[to] = static_cast<uint32_t>(to) | kPlaced;
+            if (from % kMarkEvery == 0) {
+                items[to] = saved[from / kMarkEvery];
+                start(lane);
+                continue;
+            }
+            items[to] = items[from];
+            lane = {from, order[from], true};
+            fetch(&items[lane.from], sizeof(groceryItem));
+            __builtin_prefetch(&order[lane.from]);
+        }
+    }
+    std::vector<groceryItem>().swap(saved);
+    place_by_cycles(items, order);
 }
