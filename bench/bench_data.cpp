@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <random>
 #include <utility>
@@ -29,6 +31,11 @@ const char* const kStores[] = {"Freshway",   "CornerMart", "BulkBarn",   "GreenG
                                "PennySaver", "MarketHall", "DailyFoods", "ValueStop"};
 const char* const kCities[] = {"Eastside", "Westside", "Downtown", "Harbor", "Hillcrest"};
 const char* const kComments[] = {"per-oz", "per-lb", "per-each", "per-pack"};
+// Families of names that agree in their first 8 bytes or more, as numbered
+// items and the kinds of one product do.
+const char* const kPrefixes[] = {"item0000",         "milk-whole-",     "milk-skim-",
+                                 "organic-apples-",  "chicken-breast-", "chicken-thighs-",
+                                 "tomatoes-canned-", "yogurt-greek-"};
 const char* const kBrands[] = {"BrandX", "HouseBrand", "Organica", "FarmFresh",
                                "Valley", "Sunrise",    "Northern", "Golden"};
 
@@ -79,9 +86,25 @@ groceryItem random_item(const std::string& name, std::mt19937_64& rng) {
     return item;
 }
 
+// A name of one of the families of kPrefixes with a suffix of 1 to 8 digits
+// and letters.
+std::string prefixed_name(std::mt19937_64& rng) {
+    std::string name = pick(kPrefixes, rng);
+    std::uniform_int_distribution<int> length(1, 8), symbol(0, 35);
+    for (int k = length(rng); k > 0; k--) {
+        int c = symbol(rng);
+        name += static_cast<char>(c < 10 ? '0' + c : 'a' + c - 10);
+    }
+    return name;
+}
+
 std::vector<std::string> names_of_shape(Shape shape, std::size_t n, std::mt19937_64& rng) {
     std::vector<std::string> names;
     names.reserve(n);
+    if (shape == Shape::kLongPrefixes) {
+        for (std::size_t k = 0; k < n; k++) names.push_back(prefixed_name(rng));
+        return names;
+    }
     if (shape == Shape::kFewNames) {
         std::vector<std::string> distinct;
         for (std::size_t k = 0; k < kFewNames; k++) distinct.push_back(random_name(rng));
@@ -124,16 +147,56 @@ void for_each_record(int fd, Use use) {
     }
 }
 
+// The value of `field` (in kB) in /proc/meminfo, or 0.
+std::size_t meminfo_bytes(const std::string& field) {
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    std::size_t kb = 0;
+    while (in >> name >> kb) {
+        if (name == field + ":") return kb * 1024;
+        in.ignore(256, '\n');
+    }
+    return 0;
+}
+
+}  // namespace
+
 const char* shape_name(Shape shape) {
     switch (shape) {
         case Shape::kNameOrder: return "sorted";
         case Shape::kRandomOrder: return "random";
         case Shape::kFewNames: return "few";
+        case Shape::kLongPrefixes: return "prefixes";
     }
     return "";
 }
 
-}  // namespace
+bool room_for(std::size_t n, std::string& why) {
+    const double file = static_cast<double>(n) * kRecordSize;
+    const double margin = 1.25;  // the order arrays of a load and some to spare
+    struct statvfs disk;
+    if (statvfs(bench_dir().c_str(), &disk) != 0) {
+        why = "cannot tell the free disk space";
+        return false;
+    }
+    const double free_disk = static_cast<double>(disk.f_bavail) * disk.f_frsize;
+    const double free_memory = static_cast<double>(meminfo_bytes("MemAvailable"));
+    // Writing the file needs its names in memory; loading it needs the nodes
+    // beside the file's pages in the cache.
+    const double memory = margin * (file + static_cast<double>(n) * sizeof(groceryItem));
+    char text[160];
+    if (free_disk < margin * file) {
+        std::snprintf(text, sizeof text, "skipped: %.1f GB free on disk, %.1f GB needed",
+                      free_disk / 1e9, margin * file / 1e9);
+    } else if (free_memory < memory) {
+        std::snprintf(text, sizeof text, "skipped: %.1f GB of memory available, %.1f GB needed",
+                      free_memory / 1e9, memory / 1e9);
+    } else {
+        return true;
+    }
+    why = text;
+    return false;
+}
 
 const std::string& data_file(Shape shape, std::size_t n) {
     static std::map<std::pair<Shape, std::size_t>, std::string> files;

@@ -1,4 +1,4 @@
-// What the benchmarks share: data files of three shapes written into a
+// What the benchmarks share: data files of four shapes written into a
 // temporary directory on first use, the floor of reading them, and the
 // straightforward loading by ordered insertion.
 #pragma once
@@ -9,10 +9,19 @@
 #include "store/item.h"
 
 enum class Shape {
-    kNameOrder,    // distinct names, already in list order
-    kRandomOrder,  // the same names shuffled
-    kFewNames,     // 500 distinct names, many purchases each, shuffled
+    kNameOrder,     // distinct names, already in list order
+    kRandomOrder,   // the same names shuffled
+    kFewNames,      // 500 distinct names, many purchases each, shuffled
+    kLongPrefixes,  // distinct names sharing their first 8 to 16 bytes, shuffled
 };
+
+// The name of a shape in benchmark names: "sorted", "random", "few", "prefixes".
+const char* shape_name(Shape shape);
+
+// True when the temporary directory's disk and the free memory have room for
+// a data file of `n` records, its page cache and a load of it; otherwise
+// `why` says what is short.
+bool room_for(std::size_t n, std::string& why);
 
 // The path of a data file of `n` records of `shape`, written on first use
 // into a temporary directory that remove_bench_dir() removes.
@@ -30,6 +39,10 @@ int open_or_die(const std::string& path);
 // order, with no ordering and no linking; returns the count. The floor a load
 // is measured against.
 std::size_t read_and_decode(int fd, groceryItem*& block);
+
+// The option that makes the benchmark program the floor program: read and
+// decode the data file named next, then end.
+constexpr const char* kReadAndDecode = "--read-and-decode";
 
 // Gives the `n` unlinked records of a block back to the pool.
 void release_block(groceryItem* block, std::size_t n);

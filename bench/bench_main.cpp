@@ -1,10 +1,22 @@
 // The benchmark program: Google Benchmark's main, with the data files removed
-// at the end.
+// at the end. Started with --read-and-decode FILE it is instead the floor
+// program of the start-up benchmark.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "bench_data.h"
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], kReadAndDecode) == 0) {
+        groceryItem* block = nullptr;
+        int fd = open_or_die(argv[2]);
+        std::size_t n = read_and_decode(fd, block);
+        benchmark::DoNotOptimize(block);
+        ::close(fd);
+        return n > 0 ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

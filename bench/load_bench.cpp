@@ -1,5 +1,6 @@
 // Loading: the real read_data_file beside the floor of reading and decoding
 // alone and, for small files, beside loading by one-by-one ordered insertion.
+// 10^7 records in random order are loaded too when the machine has room.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr std::size_t kLargestInsertion = 20000;
+constexpr std::size_t kHuge = 10000000;
 
 struct OpenFile {
     explicit OpenFile(const std::string& path) : fd(open_or_die(path)) {}
@@ -39,13 +41,24 @@ void time_list_loads(benchmark::State& state, Shape shape, std::size_t n, LoadLi
     report_per_record(state, n);
 }
 
+// False, with the benchmark skipped and the reason given, when a file of n
+// records does not fit on this machine now.
+bool has_room(benchmark::State& state, std::size_t n) {
+    std::string why;
+    if (room_for(n, why)) return true;
+    state.SkipWithError(why.c_str());
+    return false;
+}
+
 void load(benchmark::State& state, Shape shape, std::size_t n) {
+    if (!has_room(state, n)) return;
     time_list_loads(state, shape, n, [&state](int fd, groceryItem*& start, groceryItem*& last) {
         if (!read_data_file(fd, start, last)) state.SkipWithError("out of memory");
     });
 }
 
 void floor(benchmark::State& state, Shape shape, std::size_t n) {
+    if (!has_room(state, n)) return;
     OpenFile file(data_file(shape, n));
     groceryItem* block = nullptr;
     std::size_t got = 0;
@@ -65,26 +78,30 @@ void insertion(benchmark::State& state, Shape shape, std::size_t n) {
     time_list_loads(state, shape, n, load_by_insertion);
 }
 
-const struct {
-    Shape shape;
-    const char* name;
-} kShapes[] = {
-    {Shape::kNameOrder, "sorted"}, {Shape::kRandomOrder, "random"}, {Shape::kFewNames, "few"}};
+const Shape kShapes[] = {Shape::kNameOrder, Shape::kRandomOrder, Shape::kFewNames,
+                         Shape::kLongPrefixes};
 
-const std::size_t kSizes[] = {1000, 10000, 20000, 100000, 1000000};
+const std::size_t kSizes[] = {1000, 10000, 20000, 100000, 1000000, kHuge};
 
 int register_all() {
-    for (const auto& s : kShapes) {
+    for (Shape shape : kShapes) {
         for (std::size_t n : kSizes) {
-            std::string suffix = std::string("/") + s.name + "/" + std::to_string(n);
-            benchmark::RegisterBenchmark(("load" + suffix).c_str(), load, s.shape, n)
+            if (n == kHuge && shape != Shape::kRandomOrder) continue;
+            std::string suffix = std::string("/") + shape_name(shape) + "/" + std::to_string(n);
+            // The first runs of a large load take memory the system has not
+            // handed out lately, which can come slowly on a virtual machine;
+            // the warm-up keeps that out of the figures.
+            const double warm_up = n >= 1000000 ? 1.0 : 0.0;
+            benchmark::RegisterBenchmark(("load" + suffix).c_str(), load, shape, n)
                 ->UseRealTime()
+                ->MinWarmUpTime(warm_up)
                 ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("load_floor" + suffix).c_str(), floor, s.shape, n)
+            benchmark::RegisterBenchmark(("load_floor" + suffix).c_str(), floor, shape, n)
                 ->UseRealTime()
+                ->MinWarmUpTime(warm_up)
                 ->Unit(benchmark::kMicrosecond);
             if (n > kLargestInsertion) continue;
-            benchmark::RegisterBenchmark(("load_insertion" + suffix).c_str(), insertion, s.shape, n)
+            benchmark::RegisterBenchmark(("load_insertion" + suffix).c_str(), insertion, shape, n)
                 ->UseRealTime()
                 ->Unit(benchmark::kMicrosecond);
         }

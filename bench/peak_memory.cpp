@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kLimit = 1.3;
+constexpr double kLimit = 1.2;
 
 // Loads `path` in a fresh run of this program, so that writing the file does
 // not count, and returns that process's peak resident size in bytes.
@@ -50,20 +50,17 @@ int main(int argc, char** argv) {
         return count_of(start) > 0 ? 0 : 1;
     }
     std::size_t n = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
-    const struct {
-        Shape shape;
-        const char* name;
-    } shapes[] = {
-        {Shape::kNameOrder, "sorted"}, {Shape::kRandomOrder, "random"}, {Shape::kFewNames, "few"}};
+    const Shape shapes[] = {Shape::kNameOrder, Shape::kRandomOrder, Shape::kFewNames,
+                            Shape::kLongPrefixes};
     bool within = true;
-    for (const auto& s : shapes) {
-        const std::string& path = data_file(s.shape, n);
+    for (Shape shape : shapes) {
+        const std::string& path = data_file(shape, n);
         struct stat st;
         if (stat(path.c_str(), &st) != 0) return 1;
         long peak = peak_of_load(path);
         double ratio = static_cast<double>(peak) / static_cast<double>(st.st_size);
-        std::printf("%-7s %zu records: file %.1f MB, peak resident %.1f MB, ratio %.3f\n", s.name,
-                    n, st.st_size / 1e6, peak / 1e6, ratio);
+        std::printf("%-8s %zu records: file %.1f MB, peak resident %.1f MB, ratio %.3f\n",
+                    shape_name(shape), n, st.st_size / 1e6, peak / 1e6, ratio);
         within = within && ratio <= kLimit;
     }
     remove_bench_dir();

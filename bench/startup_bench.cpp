@@ -1,0 +1,99 @@
+// Start-up as a whole process: the built program loading 10^6 records in
+// random order and sweeping them (nothing removed) before leaving at the menu,
+// beside the floor program, a process that only reads the same file and
+// decodes every record into its node.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench_data.h"
+#include "per_record.h"
+
+namespace {
+
+// The load's key wait, today's date twice (every record of the benchmark files
+// keeps), the sweep's key wait, then choice 12: leave without saving.
+const char kSession[] = "\n20251231 20251231\n12\n";
+
+// Runs `argv` in `dir` with standard input from `input` and the output thrown
+// away; true when it ended with status 0.
+bool run_process(const std::string& dir, const std::string& input, const char* const* argv) {
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        int in = ::open(input.c_str(), O_RDONLY);
+        int out = ::open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        execv(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A folder holding a link named "grocdat3" to the data file of n random
+// records, and the session's input beside it.
+struct StartUpDir {
+    explicit StartUpDir(std::size_t n)
+        : dir(bench_path("startup_" + std::to_string(n))), input(dir + ".in") {
+        const std::string& data = data_file(Shape::kRandomOrder, n);
+        mkdir(dir.c_str(), 0700);
+        symlink(data.c_str(), (dir + "/grocdat3").c_str());
+        if (FILE* f = std::fopen(input.c_str(), "w")) {
+            std::fputs(kSession, f);
+            std::fclose(f);
+        }
+    }
+    ~StartUpDir() {
+        unlink((dir + "/grocdat3").c_str());
+        rmdir(dir.c_str());
+        unlink(input.c_str());
+    }
+    std::string dir, input;
+};
+
+void startup(benchmark::State& state, std::size_t n) {
+    StartUpDir d(n);
+    const char* const argv[] = {PANTROVO_PROGRAM, nullptr};
+    for (auto _ : state) {
+        if (!run_process(d.dir, d.input, argv)) state.SkipWithError("the program failed");
+    }
+    report_per_record(state, n);
+}
+
+void startup_floor(benchmark::State& state, std::size_t n) {
+    StartUpDir d(n);
+    const std::string link = d.dir + "/grocdat3";
+    const char* const argv[] = {"/proc/self/exe", kReadAndDecode, link.c_str(), nullptr};
+    for (auto _ : state) {
+        if (!run_process(d.dir, d.input, argv)) state.SkipWithError("the floor program failed");
+    }
+    report_per_record(state, n);
+}
+
+int register_all() {
+    for (std::size_t n : {100000, 1000000}) {
+        std::string suffix = "/random/" + std::to_string(n);
+        benchmark::RegisterBenchmark(("startup" + suffix).c_str(), startup, n)
+            ->UseRealTime()
+            ->MinWarmUpTime(1.0)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("startup_floor" + suffix).c_str(), startup_floor, n)
+            ->UseRealTime()
+            ->MinWarmUpTime(1.0)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return 0;
+}
+
+const int registered = register_all();
+
+}  // namespace
