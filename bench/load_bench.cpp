@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "bench_data.h"
@@ -74,6 +75,26 @@ void floor(benchmark::State& state, Shape shape, std::size_t n) {
     report_per_record(state, n);
 }
 
+// The physical limit under both: filling a freshly allocated block of n nodes,
+// each page of it faulted in and zeroed by the system on first touch.
+void fill(benchmark::State& state, std::size_t n) {
+    if (!has_room(state, n)) return;
+    for (auto _ : state) {
+        groceryItem* block = allocate_items(n);
+        if (block == nullptr) {
+            state.SkipWithError("out of memory");
+            break;
+        }
+        std::memset(static_cast<void*>(block), 0xA5, n * sizeof *block);
+        benchmark::DoNotOptimize(block);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        release_block(block, n);
+        state.ResumeTiming();
+    }
+    report_per_record(state, n);
+}
+
 void insertion(benchmark::State& state, Shape shape, std::size_t n) {
     time_list_loads(state, shape, n, load_by_insertion);
 }
@@ -84,6 +105,12 @@ const Shape kShapes[] = {Shape::kNameOrder, Shape::kRandomOrder, Shape::kFewName
 const std::size_t kSizes[] = {1000, 10000, 20000, 100000, 1000000, kHuge};
 
 int register_all() {
+    for (std::size_t n : {std::size_t{1000000}, kHuge}) {
+        benchmark::RegisterBenchmark(("fill_fresh_memory/" + std::to_string(n)).c_str(), fill, n)
+            ->UseRealTime()
+            ->MinWarmUpTime(1.0)
+            ->Unit(benchmark::kMicrosecond);
+    }
     for (Shape shape : kShapes) {
         for (std::size_t n : kSizes) {
             if (n == kHuge && shape != Shape::kRandomOrder) continue;

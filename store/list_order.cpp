@@ -59,9 +59,10 @@ void fetch(const void* p, std::size_t size) {
 using Wide = unsigned __int128;
 
 // Sorts the file positions ord[0..m) by keys[position], equal keys by
-// position highest first. Most significant digit first: the digit is the 8 or
-// 16 bits from the highest bit in which the run's keys differ, so bytes all
-// the keys share cost nothing. `tmp` has room for m positions.
+// position highest first, except that a run whose keys are all equal and go
+// on is left as it is for the next bytes to sort. Most significant digit first: the digit is the 8
+// or 16 bits from the highest bit in which the run's keys differ, so bytes all the keys share cost
+// nothing. `tmp` has room for m positions.
 void sort_run(uint32_t* ord, std::size_t m, const uint64_t* keys, uint32_t* tmp,
               std::vector<Wide>& local) {
     if (m <= kSmallRun) {
@@ -77,7 +78,8 @@ void sort_run(uint32_t* ord, std::size_t m, const uint64_t* keys, uint32_t* tmp,
     uint64_t diff = 0;
     for (std::size_t i = 0; i < m; i++) diff |= keys[ord[i]] ^ first;
     if (diff == 0) {
-        std::sort(ord, ord + m, std::greater<uint32_t>());
+        // Names that go on are sorted by their next bytes anyway.
+        if (!name_goes_on(first)) std::sort(ord, ord + m, std::greater<uint32_t>());
         return;
     }
     const int top = 63 - __builtin_clzll(diff);
