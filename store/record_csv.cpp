@@ -111,7 +111,9 @@ char* put_field(char* out, const char* text) {
     // The bytes that end a plain field: NUL, line ends, the quote and the comma.
     static constexpr struct Stops {
         bool at[256] = {};
-        constexpr Stops() : at() { at[0] = at['\r'] = at['\n'] = at['"'] = at[','] = true; }
+        constexpr Stops() : at() {
+            for (unsigned char c : {'\0', '\r', '\n', '"', ','}) at[c] = true;
+        }
     } kStops;
     std::size_t n = 0;
     for (; !kStops.at[static_cast<unsigned char>(text[n])]; n++) out[n] = text[n];
