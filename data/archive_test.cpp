@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string archive_text(const std::vector<std::pair<std::string, Item>>& rows) {
-    std::string text = archive_header() + "\r\n";
-    for (const auto& [date, item] : rows) text += archive_row(date, make_item(item)) + "\r\n";
-    return text;
-}
-
 TEST(ReadArchive, EveryFieldBackAndTheRowCutShortLeftOut) {
     Item odd = {"a,b", "say\"hi\"", "2025",   "two\nlines",         -32768,
                 -0.0f, 1e-45f,      "c\r\nd", std::string(29, 'w'), 32767};

@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string archive_text(const std::vector<std::pair<std::string, Item>>& rows) {
-    std::string text = archive_header() + "\r\n";
-    for (const auto& [date, item] : rows) text += archive_row(date, make_item(item)) + "\r\n";
-    return text;
-}
-
 // The records as loading gives them, each as its encoded bytes.
 std::vector<std::string> keys(const std::vector<Item>& items) {
     std::vector<std::string> k;

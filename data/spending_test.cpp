@@ -178,8 +178,7 @@ void write_fixture() {
     write_file("grocdat3", file_bytes(kPurchases));
     Item butter = {"butter", "Valu-Save", "20250105", "Eastside", 7, 0.1f, 2.5f};
     write_file("grocdat3.removed.csv",
-               archive_header() + "\r\n" + archive_row("20250301", make_item(butter)) + "\r\n" +
-                   archive_row("20250310", make_item(kPurchases[3])) + "\r\n");
+               archive_text({{"20250301", butter}, {"20250310", kPurchases[3]}}));
 }
 
 const char* const kUndated = "pantrovo-data: 1 purchase without a usable date, total 3.10\n";

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "store/archive.h"
 #include "store/list.h"
 #include "store/record.h"
 
@@ -87,6 +88,12 @@ std::string file_bytes(const std::vector<Item>& items) {
         bytes.append(reinterpret_cast<char*>(record), kRecordSize);
     }
     return bytes;
+}
+
+std::string archive_text(const std::vector<std::pair<std::string, Item>>& rows) {
+    std::string text = archive_header() + "\r\n";
+    for (const auto& [date, item] : rows) text += archive_row(date, make_item(item)) + "\r\n";
+    return text;
 }
 
 std::string read_file(const std::string& path) {

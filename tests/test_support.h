@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/pantry.h"
@@ -38,6 +39,10 @@ groceryItem make_item(const Item& fields);
 
 // The bytes of a data file holding these records in this order.
 std::string file_bytes(const std::vector<Item>& items);
+
+// The text of an archive of removed records: its header, then a row for each
+// record with the date it was removed on.
+std::string archive_text(const std::vector<std::pair<std::string, Item>>& rows);
 
 std::string read_file(const std::string& path);
 // False when the file cannot be written whole.
