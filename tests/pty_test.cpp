@@ -31,6 +31,11 @@ const char kMenuEnd[] = "Enter your choice:   ";
 [[noreturn]] void run_shell(int tty, const std::string& dir, int report) {
     setsid();
     ioctl(tty, TIOCSCTTY, 0);
+    ChildSetup setup;
+    setup.dir = dir;
+    setup.in = setup.out = setup.err = tty;
+    setup.no_core = true;  // SIGQUIT leaves no core file
+    char* const argv[] = {const_cast<char*>(PANTROVO_BIN), nullptr};
     int go[2];
     if (pipe(go) != 0) _exit(97);
     pid_t program = fork();
@@ -40,11 +45,6 @@ const char kMenuEnd[] = "Enter your choice:   ";
         if (read(go[0], &c, 1) != 1) _exit(96);  // in its group, in the foreground
         close(report);
         fcntl(tty, F_SETFD, FD_CLOEXEC);
-        ChildSetup setup;
-        setup.dir = dir;
-        setup.in = setup.out = setup.err = tty;
-        setup.no_core = true;  // SIGQUIT leaves no core file
-        char* const argv[] = {const_cast<char*>(PANTROVO_BIN), nullptr};
         become_program(argv, setup);
     }
     setpgid(program, program);

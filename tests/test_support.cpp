@@ -228,17 +228,15 @@ RunResult run_command(const std::vector<std::string>& args, const std::string& d
     int in = input_file(input);
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    ChildSetup setup;  // made before the fork, so that the child allocates nothing
+    setup.dir = dir;
+    setup.in = in;
+    setup.out = out[1];
+    setup.err = err[1];
+    setup.max_file_size = options.max_file_size;
     std::fflush(nullptr);
     pid_t pid = fork();
-    if (pid == 0) {
-        ChildSetup setup;
-        setup.dir = dir;
-        setup.in = in;
-        setup.out = out[1];
-        setup.err = err[1];
-        setup.max_file_size = options.max_file_size;
-        become_program(argv.data(), setup);
-    }
+    if (pid == 0) become_program(argv.data(), setup);
     close(in);
     close(out[1]);
     close(err[1]);
