@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/record_csv.h"
+#include "store/safe_file.h"
 
 namespace {
 
@@ -47,14 +48,6 @@ bool scan(int fd, RowEnds& ends) {
         ends.feed(chunk.data(), static_cast<std::size_t>(n));
         at += n;
     }
-}
-
-void sync_directory_of(const char* path) {
-    std::string dir(path);
-    std::size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.fd >= 0) fsync(d.fd);
 }
 
 // Appends to the open archive `fd`; on failure the caller puts it back.
@@ -115,15 +108,13 @@ bool append_to_archive(const char* path, std::string_view rows, mode_t new_mode)
     struct stat st;
     if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     off_t kept = st.st_size;
-    if (!append(f.fd, kept, rows)) {
-        struct stat link;
-        if (created && lstat(path, &link) == 0 && !S_ISLNK(link.st_mode)) {
-            ::unlink(path);
-        } else if (ftruncate(f.fd, created ? 0 : kept) == 0) {
-            fsync(f.fd);  // best effort: the rows cut short are ignored by readers anyway
-        }
-        return false;
+    // A new archive lasts only once its directory is synced.
+    if (append(f.fd, kept, rows) && (!created || sync_directory(path))) return true;
+    struct stat link;
+    if (created && lstat(path, &link) == 0 && !S_ISLNK(link.st_mode)) {
+        ::unlink(path);
+    } else if (ftruncate(f.fd, created ? 0 : kept) == 0) {
+        fsync(f.fd);  // best effort: the rows cut short are ignored by readers anyway
     }
-    if (created) sync_directory_of(path);
-    return true;
+    return false;
 }

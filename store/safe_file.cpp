@@ -113,13 +113,19 @@ std::string directory_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Syncs the directory that holds `path`, where the rename took place.
-void sync_directory(const std::string& path) {
+}  // namespace
+
+bool sync_directory(const std::string& path) {
     int fd = save_steps.open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) return;
-    save_steps.fsync(fd);  // best effort: the new file is already complete and in place
+    if (fd < 0) return true;
+    bool synced = save_steps.fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    int error = errno;
     ::close(fd);
+    errno = error;
+    return synced;
 }
+
+namespace {
 
 // A name for the temporary file of `target` that no other file has yet.
 std::string temporary_name(const std::string& target, int attempt) {
@@ -269,8 +275,7 @@ bool SafeFile::commit() {
         errno = error;
         return false;
     }
-    sync_directory(target_);
-    return true;
+    return sync_directory(target_);
 }
 
 void SafeFile::abandon() {

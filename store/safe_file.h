@@ -40,6 +40,12 @@ mode_t file_mode_or_default(const char* path);
 // link gives the file it would point to. Empty when the links loop.
 std::string follow_links(const std::string& path);
 
+// Syncs the directory that holds `path`, so that a rename or a new file there
+// lasts. False when the sync fails, since the change may then be lost in a
+// crash; a directory that cannot be opened for reading, or a file system that
+// cannot sync directories, leaves nothing to do and is no failure.
+bool sync_directory(const std::string& path);
+
 // One file being replaced. The temporary file is removed when the object goes
 // without commit() having worked, and also when SIGINT, SIGTERM, SIGHUP or
 // SIGQUIT ends the program meanwhile.
@@ -69,7 +75,9 @@ public:
 
     // Syncs (when sync() has not run), renames the temporary file over the
     // target and syncs the target's directory. False, with the temporary file
-    // removed and the target untouched, when a step fails.
+    // removed and the target untouched, when a step before the rename fails;
+    // false too when the directory sync after it fails, since the new file
+    // may then not last: the caller says the save failed and may save again.
     bool commit();
 
     // Removes the temporary file; the target stays as it was.

@@ -204,7 +204,7 @@ TEST(DataFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
 // sync of a directory fails.
 class SyncRecorder {
 public:
-    explicit SyncRecorder(bool fail_dir_sync) : saved_(save_steps) {
+    explicit SyncRecorder(int fail_dir_sync) : saved_(save_steps) {
         events.clear();
         fail_dir_sync_ = fail_dir_sync;
         save_steps.fsync = [](int fd) {
@@ -215,7 +215,7 @@ public:
             }
             events.push_back("dir " + directory_named(st));
             if (!fail_dir_sync_) return ::fsync(fd);
-            errno = EIO;
+            errno = fail_dir_sync_;
             return -1;
         };
         save_steps.rename = [](const char* from, const char* to) {
@@ -235,19 +235,21 @@ private:
         }
         return "?";
     }
-    static inline bool fail_dir_sync_;
+    static inline int fail_dir_sync_;
     SaveSteps saved_;
 };
 
 TEST(DataFile, ASaveSyncsTheDirectoryOfItsFileAfterTheRename) {
     const struct {
         const char* what;
-        bool linked;  // "grocdat3" is a link to sync/records
-        bool fail_dir_sync;
+        bool linked;        // "grocdat3" is a link to sync/records
+        int fail_dir_sync;  // errno of a failing directory sync, or 0
+        bool saved;
     } cases[] = {
-        {"a file in the current directory", false, false},
-        {"a file reached through a link", true, false},
-        {"a directory sync that fails", false, true},
+        {"a file in the current directory", false, 0, true},
+        {"a file reached through a link", true, 0, true},
+        {"a directory sync that fails", false, EIO, false},
+        {"a file system that cannot sync a directory", false, EINVAL, true},
     };
     const std::vector<Item> items = {{"bread"}, {"milk"}};
     std::vector<groceryItem> records;
@@ -263,9 +265,10 @@ TEST(DataFile, ASaveSyncsTheDirectoryOfItsFileAfterTheRename) {
         write_file(at, "old");
         {
             SyncRecorder recorder(c.fail_dir_sync);
-            // The directory sync comes after the new file is in place, so a
-            // failing one is best effort: the save still counts as made.
-            EXPECT_TRUE(write_data_file("grocdat3", &records[0], 0644)) << c.what;
+            // A failing directory sync may lose the rename in a crash, so the
+            // save is not said to be made; one the file system cannot do is
+            // nothing to report.
+            EXPECT_EQ(write_data_file("grocdat3", &records[0], 0644), c.saved) << c.what;
         }
         const std::string synced = c.linked ? "dir sync" : "dir .";
         EXPECT_EQ(SyncRecorder::events, (std::vector<std::string>{"file", "rename", synced}))
