@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
 
 #include "store/list.h"
@@ -73,6 +74,19 @@ TEST(ReadCsv, AQuoteOutOfPlaceIsNamedByLineAndField) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(rows, c.rows) << c.text;
     }
+}
+
+TEST(ReadCsv, WhatTheCallerThrowsComesThroughAndEndsTheReading) {
+    std::size_t rows = 0;
+    std::string error;
+    EXPECT_THROW(read_csv(
+                     "a\nb\nc\n",
+                     [&](const CsvRow&) {
+                         if (++rows == 2) throw std::bad_alloc();
+                     },
+                     error),
+                 std::bad_alloc);
+    EXPECT_EQ(rows, 2u);
 }
 
 }  // namespace
