@@ -44,7 +44,5 @@ std::string csv_header();
 // The record's ten fields as one row, without a line end.
 std::string csv_row(const groceryItem& item);
 
-// The header row and one row per record from `start`, each ended by CRLF. A
-// long list is formatted by a few threads in chunks, written in order. Throws
-// std::bad_alloc when memory runs out.
+// The header row and one row per record from `start`, each ended by CRLF.
 void write_csv(const groceryItem* start, std::ostream& out);

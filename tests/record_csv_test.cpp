@@ -93,8 +93,8 @@ TEST(FloatText, EveryFiniteFloatReadsBackInNoMoreCharactersThanTheFewestDigits) 
     }
 }
 
-// Prices and unit costs take a quicker way to their text than the general
-// one; it must give the general one's text exactly.
+// Prices and unit costs, the values most records hold, keep exactly the text
+// std::to_chars gives, whatever way the export takes to write them.
 TEST(FloatText, PriceLikeValuesGiveTheTextOfToChars) {
     auto general = [](float f) {
         char buf[64];
