@@ -44,6 +44,21 @@ TEST(ReadCsv, RowsWithTheLineTheyBeginOn) {
     EXPECT_EQ(rows[2].fields, (std::vector<std::string>{"last", "\""}));
 }
 
+TEST(ReadCsv, ALineEndInsideQuotesIsKeptAndCountedOnceAsCrlfIs) {
+    std::vector<CsvRow> rows;
+    std::string error;
+    ASSERT_TRUE(read_csv(
+        "\"a\r\nb\"\r\n\"c\rd\",e\r\n\r\r\nf,\"\"", [&](const CsvRow& r) { rows.push_back(r); },
+        error));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].line, 1);
+    EXPECT_EQ(rows[0].fields, std::vector<std::string>{"a\r\nb"});
+    EXPECT_EQ(rows[1].line, 3);
+    EXPECT_EQ(rows[1].fields, (std::vector<std::string>{"c\rd", "e"}));
+    EXPECT_EQ(rows[2].line, 7);
+    EXPECT_EQ(rows[2].fields, (std::vector<std::string>{"f", ""}));
+}
+
 TEST(ReadCsv, AQuoteOutOfPlaceIsNamedByLineAndField) {
     struct Case {
         const char* text;
