@@ -25,7 +25,7 @@ constexpr std::size_t kGroupSlots = 2 * kMaxGroups;  // a power of two
 constexpr uint32_t kEmptySlot = UINT32_MAX;
 constexpr uint32_t kPlaced = 0x80000000u;  // marks a position of `order` already filled
 constexpr int kLookAhead = 16;             // records fetched ahead along a cycle
-constexpr std::size_t kSmallRun = 256;     // runs sorted whole in a local array
+constexpr std::size_t kSmallRun = 32;      // runs sorted whole in a local array
 constexpr std::size_t kKeyBytes = 8;
 
 // Eight bytes of a name from `name` on as one big-endian number, zeros after
