@@ -153,20 +153,10 @@ std::string history_svg(const Purchases& purchases, std::string_view title) {
     Legend legend = draw_legend(names, LegendKey::kLine, left, legend_top, kWidth - left - 10);
     double height = std::ceil(legend_top + legend.height + 12);
 
-    std::string svg;
-    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_number(kWidth) +
-           "\" height=\"" + svg_number(height) + "\" viewBox=\"0 0 " + svg_number(kWidth) + " " +
-           svg_number(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += svg_text(kWidth / 2, 28, " text-anchor=\"middle\" font-size=\"16\"", title);
+    std::string svg = svg_start(kWidth, height, title);
 
     // Axes, grid and labels.
-    for (double v : ticks.values) {
-        double y = y_of(v);
-        svg += svg_line(left, y, right, y, " stroke=\"#dddddd\"");
-        svg += svg_text(left - 6, y, " dy=\"4\" text-anchor=\"end\"", tick_label(ticks, v));
-    }
+    svg += svg_y_grid(ticks, left, right, y_of);
     if (any) {
         double per_day = span == 0 ? 0 : (right - left) / static_cast<double>(span);
         for (long day : date_ticks(first_day, last_day, per_day, date_width)) {

@@ -206,3 +206,13 @@ Legend draw_legend(const std::vector<std::string>& names, LegendKey key, double 
     }
     return legend;
 }
+
+std::string svg_start(double width, double height, std::string_view title) {
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_number(width) +
+           "\" height=\"" + svg_number(height) + "\" viewBox=\"0 0 " + svg_number(width) + " " +
+           svg_number(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    svg += svg_text(width / 2, 28, " text-anchor=\"middle\" font-size=\"16\"", title);
+    return svg;
+}

@@ -61,6 +61,23 @@ std::string tick_label(const Ticks& ticks, double value);
 // at least `gap` between neighbours.
 std::size_t label_stride(const std::vector<double>& xs, double label_width, double gap);
 
+// The start of a chart: the XML declaration, the svg element of `width` by
+// `height`, a white background and `title` centred at the top.
+std::string svg_start(double width, double height, std::string_view title);
+
+// The horizontal grid lines of `ticks` from `left` to `right`, each labelled
+// at its left; `y_of` gives a value's height on the page.
+template <typename YOf>
+std::string svg_y_grid(const Ticks& ticks, double left, double right, YOf y_of) {
+    std::string svg;
+    for (double v : ticks.values) {
+        double y = y_of(v);
+        svg += svg_line(left, y, right, y, " stroke=\"#dddddd\"");
+        svg += svg_text(left - 6, y, " dy=\"4\" text-anchor=\"end\"", tick_label(ticks, v));
+    }
+    return svg;
+}
+
 // A legend: each name whole beside its key, in as many columns as fit `width`,
 // filled top to bottom, then left to right.
 enum class LegendKey { kLine, kBox };

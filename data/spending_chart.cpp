@@ -49,20 +49,12 @@ std::string spending_svg(const MonthTable& table, std::string_view title) {
         draw_legend(table.stores, LegendKey::kBox, left, legend_top, kWidth - left - 10);
     double height = std::ceil(legend_top + legend.height + 12);
 
-    std::string svg;
-    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_number(kWidth) +
-           "\" height=\"" + svg_number(height) + "\" viewBox=\"0 0 " + svg_number(kWidth) + " " +
-           svg_number(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += svg_text(kWidth / 2, 28, " text-anchor=\"middle\" font-size=\"16\"", title);
+    std::string svg = svg_start(kWidth, height, title);
 
     // Grid, y labels and the month labels, as many as fit side by side.
-    for (double v : ticks.values) {
-        double y = bottom - kPlotHeight * (v - ticks.first) / (ticks.last - ticks.first);
-        svg += svg_line(left, y, right, y, " stroke=\"#dddddd\"");
-        svg += svg_text(left - 6, y, " dy=\"4\" text-anchor=\"end\"", tick_label(ticks, v));
-    }
+    svg += svg_y_grid(ticks, left, right, [&](double v) {
+        return bottom - kPlotHeight * (v - ticks.first) / (ticks.last - ticks.first);
+    });
     std::vector<double> xs;
     for (std::size_t m = 0; m < months; m++) xs.push_back(x_of(m));
     std::size_t stride = label_stride(xs, label_width, 4);

@@ -290,15 +290,23 @@ int do_check(const Options& o, std::ostream& out, std::ostream& err) {
     return clean ? 0 : 1;
 }
 
-int do_history(const Options& o, bool by_city, bool chart, std::ostream& out, std::ostream& err) {
-    HeldList list;
+// Loads the records of `file` and its archive, a missing archive being an
+// empty one. 0, or the exit status after saying what went wrong.
+int load_purchases(const std::string& file, HeldList& list, Archive& archive, std::ostream& err) {
     std::string error;
-    if (!load_list(o.file, false, list, error)) return fail(err, error);
-    Archive archive;
+    if (!load_list(file, false, list, error)) return fail(err, error);
     std::vector<std::string> problems;
-    if (!load_archive(archive_path(o.file), true, archive, problems, error)) {
+    if (!load_archive(archive_path(file), true, archive, problems, error)) {
         return fail_with(problems, error, err);
     }
+    return 0;
+}
+
+int do_history(const Options& o, bool by_city, bool chart, std::ostream& out, std::ostream& err) {
+    HeldList list;
+    Archive archive;
+    std::string error;
+    if (int status = load_purchases(o.file, list, archive, err)) return status;
     const std::string* city = by_city ? &o.city : nullptr;
     Purchases purchases = purchases_of(list.start, o.name, city);
     RemovedOn removed;
@@ -335,13 +343,9 @@ int do_spending(const Options& o, bool by_city, bool chart, std::ostream& out, s
         }
     }
     HeldList list;
-    std::string error;
-    if (!load_list(o.file, false, list, error)) return fail(err, error);
     Archive archive;
-    std::vector<std::string> problems;
-    if (!load_archive(archive_path(o.file), true, archive, problems, error)) {
-        return fail_with(problems, error, err);
-    }
+    std::string error;
+    if (int status = load_purchases(o.file, list, archive, err)) return status;
     std::vector<Purchase> purchases;
     for (const groceryItem* i = list.start; i != nullptr; i = i->next) {
         purchases.push_back(purchase_of(*i));
