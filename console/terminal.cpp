@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "store/safe_file.h"
+
 namespace {
 
 // The one raw-mode state; read by the signal handler.
@@ -38,6 +40,8 @@ sigset_t wait_signal_set() {
 extern "C" void give_back_and_raise(int sig) {
     int saved_errno = errno;
     if (raw_active) tcsetattr(raw_fd, TCSANOW, &saved_termios);
+    // A report being written pauses here: what it wrote so far goes too.
+    if (sig != SIGTSTP) remove_temporaries_now();
     struct sigaction by_default = {}, ours;
     by_default.sa_handler = SIG_DFL;
     sigemptyset(&by_default.sa_mask);

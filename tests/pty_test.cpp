@@ -416,10 +416,7 @@ TEST(Terminal, CtrlCAtAListingPauseKeepsTheOldReport) {
     s.type("\x03");
     EXPECT_EQ(s.wait_exit(), 128 + SIGINT);
     EXPECT_EQ(read_file(dir.file("20250101.dat")), "old report\n");
-
-    // What the interrupted report left is gone after the next start-up.
-    RunResult next = run_program(dir.path(), "k20250101 20250101\n12\n");
-    EXPECT_EQ(next.status, 0);
+    // The interrupted report's temporary file went with the program.
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"20250101.dat", "grocdat3"}));
 }
 
