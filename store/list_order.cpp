@@ -27,6 +27,10 @@ constexpr uint32_t kPlaced = 0x80000000u;  // marks a position of `order` alread
 constexpr int kLookAhead = 16;             // records fetched ahead along a cycle
 constexpr std::size_t kSmallRun = 32;      // runs sorted whole in a local array
 constexpr std::size_t kKeyBytes = 8;
+// No name gives this key: a NUL followed by a byte other than NUL.
+constexpr uint64_t kToRead = uint64_t{1} << 48;
+// Fewer tied records than one in this many are read again in list order.
+constexpr std::size_t kSparseTies = 16;
 
 // Eight bytes of a name from `name` on as one big-endian number, zeros after
 // the NUL, so that numbers compare as those bytes do. Reads nothing past the NUL.
@@ -43,12 +47,6 @@ uint64_t name_key(const char* name) {
 // True when names with this key may differ after its eight bytes.
 bool name_goes_on(uint64_t key) {
     return (key & 0xFF) != 0;
-}
-
-uint32_t name_hash(const char* name) {
-    uint32_t h = 2166136261u;
-    for (; *name != '\0'; name++) h = (h ^ static_cast<unsigned char>(*name)) * 16777619u;
-    return h;
 }
 
 void fetch(const void* p, std::size_t size) {
@@ -110,6 +108,32 @@ void ties_in(const std::vector<uint32_t>& ord, TieRun run, const std::vector<uin
     }
 }
 
+// Replaces the key of each record in `runs` by the name's eight bytes from
+// `offset` on. Few records are read in list order, each fetched ahead; many
+// are marked first and read in file order, front to back through the block,
+// which costs far less than as many reads at random places.
+void next_keys(std::vector<uint64_t>& keys, const std::vector<uint32_t>& order,
+               const std::vector<TieRun>& runs, const groceryItem* items, std::size_t offset) {
+    std::size_t tied = 0;
+    for (const TieRun& run : runs) tied += run.end - run.first;
+    if (tied < keys.size() / kSparseTies) {
+        for (const TieRun& run : runs) {
+            for (uint32_t k = run.first; k < run.end; k++) {
+                if (k + kLookAhead < run.end) fetch(items[order[k + kLookAhead]].item_Name, 32);
+                keys[order[k]] = name_key(items[order[k]].item_Name + offset);
+            }
+        }
+        return;
+    }
+    for (const TieRun& run : runs) {
+        for (uint32_t k = run.first; k < run.end; k++) keys[order[k]] = kToRead;
+    }
+    for (std::size_t f = 0; f < keys.size(); f++) {
+        if (f + kLookAhead < keys.size()) __builtin_prefetch(items[f + kLookAhead].item_Name);
+        if (keys[f] == kToRead) keys[f] = name_key(items[f].item_Name + offset);
+    }
+}
+
 // The list order of records whose first keys are `keys` (in file order), the
 // names read from `items` where the keys tie.
 std::vector<uint32_t> sort_by_name(std::vector<uint64_t>& keys, const groceryItem* items) {
@@ -120,14 +144,9 @@ std::vector<uint32_t> sort_by_name(std::vector<uint64_t>& keys, const groceryIte
     std::vector<Wide> local;
     std::vector<TieRun> runs{{0, static_cast<uint32_t>(n)}};
     for (std::size_t level = 0; !runs.empty(); level++) {
+        if (level > 0) next_keys(keys, order, runs, items, level * kKeyBytes);
         std::vector<TieRun> ties;
         for (const TieRun& run : runs) {
-            if (level > 0) {
-                for (uint32_t k = run.first; k < run.end; k++) {
-                    if (k + kLookAhead < run.end) fetch(items[order[k + kLookAhead]].item_Name, 32);
-                    keys[order[k]] = name_key(items[order[k]].item_Name + level * kKeyBytes);
-                }
-            }
             sort_run(order.data() + run.first, run.end - run.first, keys.data(),
                      tmp.data() + run.first, local);
             ties_in(order, run, keys, ties);
@@ -144,23 +163,39 @@ std::vector<uint32_t> sort_by_name(std::vector<uint64_t>& keys, const groceryIte
 struct LoadOrder::Groups {
     Groups() { slots.fill(kEmptySlot); }
 
-    // The group of `name`, or false when that would make too many groups.
-    bool add(const char* name, uint16_t& group) {
-        for (uint32_t s = name_hash(name) & (kGroupSlots - 1);; s = (s + 1) & (kGroupSlots - 1)) {
+    // The group of `name`, whose first eight bytes are `key`, or false when
+    // that would make too many groups. Names are told apart by their keys;
+    // only names that go on beyond the key are compared further.
+    bool add(const char* name, uint64_t key, uint16_t& group) {
+        for (uint32_t s = first_slot(name, key);; s = (s + 1) & (kGroupSlots - 1)) {
             uint32_t g = slots[s];
             if (g == kEmptySlot) {
                 if (names.size() == kMaxGroups) return false;
                 slots[s] = static_cast<uint32_t>(names.size());
+                keys.push_back(key);
                 names.emplace_back();
                 std::memcpy(names.back().data(), name, std::strlen(name) + 1);
                 group = static_cast<uint16_t>(slots[s]);
                 return true;
             }
-            if (std::strcmp(names[g].data(), name) == 0) {
+            if (keys[g] == key && (!name_goes_on(key) || std::strcmp(names[g].data() + kKeyBytes,
+                                                                     name + kKeyBytes) == 0)) {
                 group = static_cast<uint16_t>(g);
                 return true;
             }
         }
+    }
+
+    // The first slot to try for a name: its key, mixed with the bytes after
+    // it, so that names sharing their first eight bytes spread over the table.
+    static uint32_t first_slot(const char* name, uint64_t key) {
+        uint64_t h = key;
+        if (name_goes_on(key)) {
+            for (const char* c = name + kKeyBytes; *c != '\0'; c++) {
+                h = (h ^ static_cast<unsigned char>(*c)) * 0x100000001B3u;
+            }
+        }
+        return static_cast<uint32_t>((h * 0x9E3779B97F4A7C15u) >> 40) & (kGroupSlots - 1);
     }
 
     // A counting sort of the records by their group's place among the sorted
@@ -187,6 +222,7 @@ struct LoadOrder::Groups {
     }
 
     std::array<uint32_t, kGroupSlots> slots;
+    std::vector<uint64_t> keys;  // each group's key
     std::vector<std::array<char, kTextSize>> names;
 };
 
@@ -201,10 +237,11 @@ LoadOrder::~LoadOrder() {
 
 void LoadOrder::add(const char* name) {
     uint32_t k = static_cast<uint32_t>(keys_.size());
-    keys_.push_back(name_key(name));
+    const uint64_t key = name_key(name);
+    keys_.push_back(key);
     if (groups_ != nullptr) {
         group_of_.emplace_back();
-        if (!groups_->add(name, group_of_.back())) {
+        if (!groups_->add(name, key, group_of_.back())) {
             delete groups_;
             groups_ = nullptr;
             std::vector<uint16_t>().swap(group_of_);
