@@ -49,11 +49,14 @@ void ask_todays_date(Pantry& p) {
     }
 }
 
-// The purchase date's text, at most eight bytes, as one number; bytes after
-// the NUL count as zeros, so equal texts and only they give equal numbers.
+// The purchase date's first eight bytes, which hold its text whole, as one
+// number: equal numbers are equal texts. Bytes after the NUL are taken too, so
+// equal texts with different bytes after them count as two dates; fields
+// are stored with zeros after the NUL, so that is rare and only costs a count.
 uint64_t date_key(const char (&date)[kDateSize]) {
-    uint64_t key = 0;
-    std::memcpy(&key, date, strnlen(date, kDateSize - 1));
+    static_assert(kDateSize - 1 == sizeof(uint64_t), "a date's text fits eight bytes");
+    uint64_t key;
+    std::memcpy(&key, date, sizeof key);
     return key;
 }
 
