@@ -23,8 +23,9 @@ const char kHelp[] =
     "  --help     show this help and exit\n"
     "  --version  show the version and the update date and exit\n"
     "\n"
-    "Exit status: 0 after leaving through the menu, 1 when the records cannot be\n"
-    "read or are in use, 2 when standard input ends or an argument is wrong.\n"
+    "Exit status: 0 after leaving through the menu; 1 when the records cannot be\n"
+    "read, memory runs out or another Pantrovo works in the folder; 2 when\n"
+    "standard input ends or an argument is wrong.\n"
     "See pantrovo(1), and pantrovo-data(1) for the records in and out as CSV.\n";
 
 // What the arguments ask for: -1 to run the program, else the exit status.
