@@ -231,6 +231,13 @@ TEST(Terminal, AKeyWaitLeavesTheLineEndOfAWordAnswerForTheMenu) {
 const char kMenuTitle[] = "Pantrovo  update: 20251015";
 const char kSubmenu[] = "Select a measurment to convert";
 
+// Chooses 9 at the menu and waits until the save's key wait has the terminal
+// in raw mode.
+bool save_and_reach_key_wait(PtySession& s) {
+    s.type("9\n");
+    return s.wait_for("press a key to continue") && s.wait_raw_mode();
+}
+
 // A key wait takes one key, however many bytes it sends, and nothing more:
 // after it, "10" reaches the menu and opens the conversions.
 TEST(Terminal, AKeyWaitTakesOneKeyAndLeavesWhatFollows) {
@@ -257,9 +264,7 @@ TEST(Terminal, AKeyWaitTakesOneKeyAndLeavesWhatFollows) {
         if (row.typed_ahead) {
             s.type("9\n" + row.key + "10\n");
         } else {
-            s.type("9\n");
-            ASSERT_TRUE(s.wait_for("press a key to continue"));
-            ASSERT_TRUE(s.wait_raw_mode());
+            ASSERT_TRUE(save_and_reach_key_wait(s));
             s.type(row.key);
             ASSERT_TRUE(s.wait_for(kMenuEnd, 2));
             s.type("10\n");
@@ -289,9 +294,7 @@ TEST(Terminal, ASignalAtAKeyWaitGivesTheTerminalBackAndEndsByTheSignal) {
         TempDir dir;
         PtySession s(dir.path());
         ASSERT_TRUE(s.wait_for(kMenuEnd));
-        s.type("9\n");
-        ASSERT_TRUE(s.wait_for("press a key to continue"));
-        ASSERT_TRUE(s.wait_raw_mode());
+        ASSERT_TRUE(save_and_reach_key_wait(s));
         if (row.typed.empty()) {
             kill(s.pid(), row.sig);
         } else {
@@ -311,9 +314,7 @@ TEST(Terminal, ASignalIgnoredAtStartIsIgnoredAtAKeyWait) {
     TempDir dir;
     PtySession s(dir.path(), SIGINT);
     ASSERT_TRUE(s.wait_for(kMenuEnd));
-    s.type("9\n");
-    ASSERT_TRUE(s.wait_for("press a key to continue"));
-    ASSERT_TRUE(s.wait_raw_mode());
+    ASSERT_TRUE(save_and_reach_key_wait(s));
     s.type("\x03");
     usleep(100000);
     s.type("k");
@@ -336,9 +337,7 @@ TEST(Terminal, AStopAtAKeyWaitGivesTheTerminalBackAndAContinueResumesTheWait) {
     TempDir dir;
     PtySession s(dir.path());
     ASSERT_TRUE(s.wait_for(kMenuEnd));
-    s.type("9\n");
-    ASSERT_TRUE(s.wait_for("press a key to continue"));
-    ASSERT_TRUE(s.wait_raw_mode());
+    ASSERT_TRUE(save_and_reach_key_wait(s));
     s.type("\x1a");
     int status = s.wait_status();
     ASSERT_NE(status, -1) << "the program did not stop";
