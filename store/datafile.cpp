@@ -37,7 +37,9 @@ constexpr std::size_t kMaxRecords = 0x80000000u;  // list positions leave the to
 
 // Decodes each whole record of `fd`, at most `capacity`, from the file
 // position on, into items[0], items[1], ... and hands its name to `names` at
-// once, while the record is still in the cache. Returns how many there were.
+// once, while the record is still in the cache. Each position is linked to its
+// neighbours as it is filled: the records are later moved, their links not.
+// Returns how many there were.
 std::size_t read_records(int fd, std::size_t capacity, groceryItem* items, LoadOrder& names) {
     std::vector<unsigned char> chunk(kChunkRecords * kRecordSize);
     std::size_t n = 0;
@@ -52,22 +54,24 @@ std::size_t read_records(int fd, std::size_t capacity, groceryItem* items, LoadO
         std::size_t whole = have / kRecordSize;
         for (std::size_t r = 0; r < whole && n < capacity; r++, n++) {
             decode_record(chunk.data() + r * kRecordSize, items[n]);
+            link_at(items, n, capacity);
             names.add(items[n].item_Name);
         }
         std::size_t rest = have - whole * kRecordSize;
         std::memmove(chunk.data(), chunk.data() + whole * kRecordSize, rest);
         have = rest;
     }
+    if (n > 0) items[n - 1].next = nullptr;
     return n;
 }
 
-// Orders the block of n records in list order and links them.
+// Moves the n records of a block, their positions already linked, into list
+// order.
 void order_block(groceryItem* items, std::size_t n, LoadOrder& names, groceryItem*& start,
                  groceryItem*& last) {
     std::vector<uint32_t> order = names.finish(items);
     place_in_order(items, order);
     std::vector<uint32_t>().swap(order);
-    for (std::size_t k = 0; k < n; k++) link_at(items, k, n);
     start = n > 0 ? &items[0] : nullptr;
     last = n > 0 ? &items[n - 1] : nullptr;
 }
@@ -114,7 +118,10 @@ LoadResult load_data_file(const char* path, groceryItem*& start, groceryItem*& l
 
 void order_and_link(groceryItem* items, std::size_t n, groceryItem*& start, groceryItem*& last) {
     LoadOrder names(n);
-    for (std::size_t k = 0; k < n; k++) names.add(items[k].item_Name);
+    for (std::size_t k = 0; k < n; k++) {
+        names.add(items[k].item_Name);
+        link_at(items, k, n);
+    }
     order_block(items, n, names, start, last);
 }
 

@@ -4,6 +4,7 @@
 // record is back, when the blocks are freed.
 #include "store/list.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,12 +15,14 @@ namespace {
 
 constexpr std::size_t kSmallBlock = 64;
 
+constexpr std::size_t kCacheLine = 64;
+
 struct FreeBlock {
-    void operator()(groceryItem* block) const { std::free(block); }
+    void operator()(void* block) const { std::free(block); }
 };
 
 struct Pool {
-    std::vector<std::unique_ptr<groceryItem, FreeBlock>> blocks;
+    std::vector<std::unique_ptr<void, FreeBlock>> blocks;
     groceryItem* free_list = nullptr;  // chained through `next`
     std::size_t in_use = 0;            // records handed out and not yet released
 };
@@ -29,18 +32,21 @@ Pool& pool() {
     return p;
 }
 
-// A zeroed block: calloc takes large blocks straight from the system as zero
-// pages, so a load does not write its whole block twice.
+// A zeroed block whose records start on cache lines, so that each record of
+// 192 bytes fills three lines and no more: calloc takes large blocks straight
+// from the system as zero pages, so a load does not write its whole block
+// twice.
 groceryItem* new_block(std::size_t n) {
-    auto* block = static_cast<groceryItem*>(std::calloc(n, sizeof(groceryItem)));
-    if (block == nullptr) return nullptr;
+    void* raw = std::calloc(1, n * sizeof(groceryItem) + kCacheLine - 1);
+    if (raw == nullptr) return nullptr;
     try {
-        pool().blocks.emplace_back(block);
+        pool().blocks.emplace_back(raw);
     } catch (const std::bad_alloc&) {
-        std::free(block);
+        std::free(raw);
         return nullptr;
     }
-    return block;
+    const std::size_t to_line = -reinterpret_cast<std::uintptr_t>(raw) & (kCacheLine - 1);
+    return reinterpret_cast<groceryItem*>(static_cast<char*>(raw) + to_line);
 }
 
 // Once every record is back the blocks go back to the system, so that a new

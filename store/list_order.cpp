@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <numeric>
@@ -25,7 +26,8 @@ constexpr std::size_t kGroupSlots = 2 * kMaxGroups;  // a power of two
 constexpr uint32_t kEmptySlot = UINT32_MAX;
 constexpr uint32_t kPlaced = 0x80000000u;  // marks a position of `order` already filled
 constexpr int kLookAhead = 16;             // records fetched ahead along a cycle
-constexpr std::size_t kSmallRun = 32;      // runs sorted whole in a local array
+constexpr std::size_t kSmallRun = 32;      // runs sorted by insertion
+constexpr std::size_t kCachedRun = 4096;   // runs sorted in the cache
 constexpr std::size_t kKeyBytes = 8;
 // No name gives this key: a NUL followed by a byte other than NUL.
 constexpr uint64_t kToRead = uint64_t{1} << 48;
@@ -54,58 +56,163 @@ void fetch(const void* p, std::size_t size) {
     for (std::size_t off = 0; off < size; off += 64) __builtin_prefetch(at + off);
 }
 
-using Wide = unsigned __int128;
+// The digit a pass of a most significant digit first sort orders by: 16 bits
+// for large runs, else 8, from the highest bit in which the run's keys
+// differ, so that bytes all the keys share cost nothing.
+struct Digit {
+    Digit(uint64_t diff, std::size_t m)
+        : shift(std::max(0, 64 - __builtin_clzll(diff) - (m > 65536 ? 16 : 8))),
+          mask(m > 65536 ? 0xFFFF : 0xFF) {}
+    std::size_t of(uint64_t key) const { return (key >> shift) & mask; }
+    int shift;
+    std::size_t mask;
+};
 
-// Sorts the file positions ord[0..m) by keys[position], equal keys by
-// position highest first, except that a run whose keys are all equal and go
-// on is left as it is for the next bytes to sort. Most significant digit first: the digit is the 8
-// or 16 bits from the highest bit in which the run's keys differ, so bytes all the keys share cost
-// nothing. `tmp` has room for m positions.
-void sort_run(uint32_t* ord, std::size_t m, const uint64_t* keys, uint32_t* tmp,
-              std::vector<Wide>& local) {
+// Where each digit's records begin when ordered by `digit`: element d for
+// digit d, the last element m; key_at(i) is the key of the i-th record.
+template <typename KeyAt>
+std::vector<uint32_t> digit_starts(const Digit& digit, std::size_t m, KeyAt key_at) {
+    std::vector<uint32_t> starts(digit.mask + 2, 0);
+    for (std::size_t i = 0; i < m; i++) starts[digit.of(key_at(i)) + 1]++;
+    for (std::size_t d = 1; d < starts.size(); d++) starts[d] += starts[d - 1];
+    return starts;
+}
+
+// A record's key beside its file position, for sorting a run in the cache.
+struct Entry {
+    uint64_t key;
+    uint32_t position;
+};
+
+// True when `a` goes before `b`: keys ascending, equal keys by position,
+// highest first.
+bool goes_before(const Entry& a, const Entry& b) {
+    return a.key < b.key || (a.key == b.key && a.position > b.position);
+}
+
+void insertion_sort(Entry* e, std::size_t m) {
+    for (std::size_t i = 1; i < m; i++) {
+        Entry x = e[i];
+        std::size_t j = i;
+        for (; j > 0 && goes_before(x, e[j - 1]); j--) e[j] = e[j - 1];
+        e[j] = x;
+    }
+}
+
+// Sorts e[0..m) with goes_before, `scratch` having room for m entries, except
+// that entries whose keys are all equal and go on may stay as they are.
+void sort_entries(Entry* e, std::size_t m, Entry* scratch) {
     if (m <= kSmallRun) {
-        local.resize(m);
-        for (std::size_t i = 0; i < m; i++) {
-            local[i] = static_cast<Wide>(keys[ord[i]]) << 32 | (UINT32_MAX - ord[i]);
+        insertion_sort(e, m);
+        return;
+    }
+    uint64_t diff = 0;
+    for (std::size_t i = 0; i < m; i++) diff |= e[i].key ^ e[0].key;
+    if (diff == 0) {
+        if (!name_goes_on(e[0].key)) std::sort(e, e + m, goes_before);
+        return;
+    }
+    const Digit digit(diff, m);
+    const std::vector<uint32_t> starts =
+        digit_starts(digit, m, [e](std::size_t i) { return e[i].key; });
+    std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < m; i++) scratch[fill[digit.of(e[i].key)]++] = e[i];
+    std::memcpy(static_cast<void*>(e), scratch, m * sizeof *e);
+    for (std::size_t d = 0; d + 1 < starts.size(); d++) {
+        if (starts[d + 1] - starts[d] > 1)
+            sort_entries(e + starts[d], starts[d + 1] - starts[d], scratch);
+    }
+}
+
+// The runs of equal keys that go on among e[0..m), which stand at list
+// positions from `first` on.
+void note_ties(const Entry* e, std::size_t m, uint32_t first, std::vector<TieRun>& ties) {
+    for (std::size_t k = 0; k < m;) {
+        std::size_t end = k + 1;
+        while (end < m && e[end].key == e[k].key) end++;
+        if (end - k > 1 && name_goes_on(e[k].key)) {
+            ties.push_back({first + static_cast<uint32_t>(k), first + static_cast<uint32_t>(end)});
         }
-        std::sort(local.begin(), local.end());
-        for (std::size_t i = 0; i < m; i++) ord[i] = UINT32_MAX - static_cast<uint32_t>(local[i]);
+        k = end;
+    }
+}
+
+// What sorting the runs of a level needs beside the keys: room for a copy of
+// the positions, buffers for sorting a run in the cache, and the runs of
+// equal keys whose names go on, found as the runs are sorted.
+struct Sorting {
+    std::vector<uint32_t> tmp;
+    std::vector<Entry> entries, scratch;
+    std::vector<TieRun> ties;
+};
+
+void sort_run(uint32_t* order, TieRun run, const uint64_t* keys, Sorting& s);
+
+// Sorts each digit's records among order[first + starts[d] .. first + starts[d + 1]).
+void sort_each_digit(uint32_t* order, uint32_t first, const std::vector<uint32_t>& starts,
+                     const uint64_t* keys, Sorting& s) {
+    for (std::size_t d = 0; d + 1 < starts.size(); d++) {
+        if (starts[d + 1] - starts[d] > 1) {
+            sort_run(order, {first + starts[d], first + starts[d + 1]}, keys, s);
+        }
+    }
+}
+
+// Sorts the file positions order[run] by keys[position], equal keys by
+// position highest first, except that a run whose keys are all equal and go
+// on is left as it is for the next bytes to sort; such runs go into s.ties.
+// A run that fits in the cache is sorted there, each key beside its position.
+void sort_run(uint32_t* order, TieRun run, const uint64_t* keys, Sorting& s) {
+    uint32_t* ord = order + run.first;
+    const std::size_t m = run.end - run.first;
+    if (m <= kCachedRun) {
+        s.entries.resize(m);
+        s.scratch.resize(m);
+        for (std::size_t i = 0; i < m; i++) s.entries[i] = {keys[ord[i]], ord[i]};
+        sort_entries(s.entries.data(), m, s.scratch.data());
+        for (std::size_t i = 0; i < m; i++) ord[i] = s.entries[i].position;
+        note_ties(s.entries.data(), m, run.first, s.ties);
         return;
     }
     const uint64_t first = keys[ord[0]];
     uint64_t diff = 0;
     for (std::size_t i = 0; i < m; i++) diff |= keys[ord[i]] ^ first;
     if (diff == 0) {
-        // Names that go on are sorted by their next bytes anyway.
-        if (!name_goes_on(first)) std::sort(ord, ord + m, std::greater<uint32_t>());
+        if (name_goes_on(first)) {
+            s.ties.push_back(run);
+        } else {
+            std::sort(ord, ord + m, std::greater<uint32_t>());
+        }
         return;
     }
-    const int top = 63 - __builtin_clzll(diff);
-    const int bits = m > 65536 ? 16 : 8;
-    const int shift = std::max(0, top + 1 - bits);
-    const uint64_t mask = (uint64_t{1} << bits) - 1;
-    std::vector<std::size_t> ends(mask + 2, 0);
-    for (std::size_t i = 0; i < m; i++) ends[((keys[ord[i]] >> shift) & mask) + 1]++;
-    for (std::size_t d = 1; d < ends.size(); d++) ends[d] += ends[d - 1];
-    for (std::size_t i = 0; i < m; i++) tmp[ends[(keys[ord[i]] >> shift) & mask]++] = ord[i];
-    std::memcpy(ord, tmp, m * sizeof *ord);
-    std::size_t begin = 0;
-    for (std::size_t d = 0; d <= mask; d++) {
-        if (ends[d] - begin > 1) sort_run(ord + begin, ends[d] - begin, keys, tmp + begin, local);
-        begin = ends[d];
-    }
+    const Digit digit(diff, m);
+    const std::vector<uint32_t> starts =
+        digit_starts(digit, m, [keys, ord](std::size_t i) { return keys[ord[i]]; });
+    if (s.tmp.size() < m) s.tmp.resize(m);
+    std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < m; i++) s.tmp[fill[digit.of(keys[ord[i]])]++] = ord[i];
+    std::memcpy(ord, s.tmp.data(), m * sizeof *ord);
+    sort_each_digit(order, run.first, starts, keys, s);
 }
 
-// The runs of positions in ord[run] whose keys are equal and whose names go on.
-void ties_in(const std::vector<uint32_t>& ord, TieRun run, const std::vector<uint64_t>& keys,
-             std::vector<TieRun>& ties) {
-    for (uint32_t k = run.first; k < run.end;) {
-        const uint64_t key = keys[ord[k]];
-        uint32_t end = k + 1;
-        while (end < run.end && keys[ord[end]] == key) end++;
-        if (end - k > 1 && name_goes_on(key)) ties.push_back({k, end});
-        k = end;
+// Sorts all n records, which stand in file order: the first pass takes each
+// key straight from `keys` and puts its position in place, with no copy of
+// the positions.
+void sort_all(std::vector<uint32_t>& order, const std::vector<uint64_t>& keys, Sorting& s) {
+    const std::size_t n = keys.size();
+    uint64_t diff = 0;
+    for (std::size_t i = 0; i < n; i++) diff |= keys[i] ^ keys[0];
+    if (n <= kCachedRun || diff == 0) {
+        std::iota(order.begin(), order.end(), 0u);
+        sort_run(order.data(), {0, static_cast<uint32_t>(n)}, keys.data(), s);
+        return;
     }
+    const Digit digit(diff, n);
+    const std::vector<uint32_t> starts =
+        digit_starts(digit, n, [&keys](std::size_t i) { return keys[i]; });
+    std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < n; i++) order[fill[digit.of(keys[i])]++] = static_cast<uint32_t>(i);
+    sort_each_digit(order.data(), 0, starts, keys.data(), s);
 }
 
 // Replaces the key of each record in `runs` by the name's eight bytes from
@@ -139,19 +246,15 @@ void next_keys(std::vector<uint64_t>& keys, const std::vector<uint32_t>& order,
 std::vector<uint32_t> sort_by_name(std::vector<uint64_t>& keys, const groceryItem* items) {
     const std::size_t n = keys.size();
     std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::vector<uint32_t> tmp(n);
-    std::vector<Wide> local;
-    std::vector<TieRun> runs{{0, static_cast<uint32_t>(n)}};
-    for (std::size_t level = 0; !runs.empty(); level++) {
-        if (level > 0) next_keys(keys, order, runs, items, level * kKeyBytes);
-        std::vector<TieRun> ties;
-        for (const TieRun& run : runs) {
-            sort_run(order.data() + run.first, run.end - run.first, keys.data(),
-                     tmp.data() + run.first, local);
-            ties_in(order, run, keys, ties);
-        }
-        runs.swap(ties);
+    Sorting s;
+    sort_all(order, keys, s);
+    std::vector<TieRun> runs;
+    runs.swap(s.ties);
+    for (std::size_t level = 1; !runs.empty(); level++) {
+        next_keys(keys, order, runs, items, level * kKeyBytes);
+        s.ties.clear();
+        for (const TieRun& run : runs) sort_run(order.data(), run, keys.data(), s);
+        runs.swap(s.ties);
     }
     return order;
 }
@@ -281,6 +384,12 @@ std::vector<uint32_t> LoadOrder::finish(const groceryItem* items) {
 
 namespace {
 
+// Copies a record's contents into another position; the links stay with the
+// position.
+void move_contents(groceryItem& to, const groceryItem& from) {
+    std::memcpy(static_cast<void*>(&to), &from, offsetof(groceryItem, prior));
+}
+
 // Follows each cycle of the permutation not yet placed, one copy per record.
 void place_by_cycles(groceryItem* items, std::vector<uint32_t>& order) {
     std::size_t n = order.size();
@@ -296,11 +405,11 @@ void place_by_cycles(groceryItem* items, std::vector<uint32_t>& order) {
                 ahead = order[ahead];
                 fetch(&items[ahead], sizeof(groceryItem));
             }
-            items[j] = items[from];
+            move_contents(items[j], items[from]);
             order[j] = static_cast<uint32_t>(j) | kPlaced;
             j = from;
         }
-        items[j] = held;
+        move_contents(items[j], held);
         order[j] = static_cast<uint32_t>(j) | kPlaced;
     }
 }
@@ -345,11 +454,11 @@ void place_in_order(groceryItem* items, std::vector<uint32_t>& order) {
             const std::size_t to = lane.to, from = lane.from;
             order[to] = static_cast<uint32_t>(to) | kPlaced;
             if (from % kMarkEvery == 0) {
-                items[to] = saved[from / kMarkEvery];
+                move_contents(items[to], saved[from / kMarkEvery]);
                 start(lane);
                 continue;
             }
-            items[to] = items[from];
+            move_contents(items[to], items[from]);
             lane = {from, order[from], true};
             fetch(&items[lane.from], sizeof(groceryItem));
             __builtin_prefetch(&order[lane.from]);

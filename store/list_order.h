@@ -47,7 +47,8 @@ private:
 };
 
 // Moves each record of a block to its list position, `order` as LoadOrder
-// gives it; `order` is used up. The links are left as they were.
+// gives it; `order` is used up. Only the contents move: the links stay with
+// their positions.
 void place_in_order(groceryItem* items, std::vector<uint32_t>& order);
 
 // Links the record at position k of a block of n to its neighbours.

@@ -203,7 +203,8 @@ std::vector<std::string> sorted_tags(const std::vector<std::string>& names) {
 }
 
 // Enough records that the sort splits them on wider digits and again inside
-// the parts, with a few very large groups of shared prefixes.
+// the parts, with a few very large groups of shared prefixes and one short
+// name bought very often.
 TEST(LoadOrder, LargeFilesMatchASortOfTheNames) {
     std::mt19937 rng(4);
     std::vector<std::string> names;
@@ -212,6 +213,7 @@ TEST(LoadOrder, LargeFilesMatchASortOfTheNames) {
         switch (k % 4) {
             case 0: name = "item0000" + std::to_string(rng() % 40000); break;
             case 1: name = "milk-whole-from-farm-" + std::to_string(rng() % 300); break;
+            case 2: name = k % 8 == 2 ? "eggs" : "item0000"; break;
             default:
                 for (int c = 0, len = 1 + rng() % 12; c < len; c++) name += char('a' + rng() % 26);
         }
