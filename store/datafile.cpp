@@ -55,7 +55,7 @@ std::size_t read_records(int fd, std::size_t capacity, groceryItem* items, LoadO
         for (std::size_t r = 0; r < whole && n < capacity; r++, n++) {
             decode_record(chunk.data() + r * kRecordSize, items[n]);
             link_at(items, n, capacity);
-            names.add(items[n].item_Name);
+            names.add();
         }
         std::size_t rest = have - whole * kRecordSize;
         std::memmove(chunk.data(), chunk.data() + whole * kRecordSize, rest);
@@ -69,7 +69,7 @@ std::size_t read_records(int fd, std::size_t capacity, groceryItem* items, LoadO
 // order.
 void order_block(groceryItem* items, std::size_t n, LoadOrder& names, groceryItem*& start,
                  groceryItem*& last) {
-    std::vector<uint32_t> order = names.finish(items);
+    std::vector<uint32_t> order = names.finish();
     place_in_order(items, order);
     std::vector<uint32_t>().swap(order);
     start = n > 0 ? &items[0] : nullptr;
@@ -117,9 +117,9 @@ LoadResult load_data_file(const char* path, groceryItem*& start, groceryItem*& l
 }
 
 void order_and_link(groceryItem* items, std::size_t n, groceryItem*& start, groceryItem*& last) {
-    LoadOrder names(n);
+    LoadOrder names(items, n);
     for (std::size_t k = 0; k < n; k++) {
-        names.add(items[k].item_Name);
+        names.add();
         link_at(items, k, n);
     }
     order_block(items, n, names, start, last);
@@ -138,7 +138,7 @@ bool read_data_file(int fd, groceryItem*& start, groceryItem*& last) {
     try {
         // The order comes from the very names decoded, in the one read of the
         // file, so a file rewritten meanwhile still gives a list in order.
-        LoadOrder names(capacity);
+        LoadOrder names(items, capacity);
         n = read_records(fd, capacity, items, names);
         order_block(items, n, names, start, last);
     } catch (const std::bad_alloc&) {

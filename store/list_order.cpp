@@ -329,7 +329,8 @@ struct LoadOrder::Groups {
     std::vector<std::array<char, kTextSize>> names;
 };
 
-LoadOrder::LoadOrder(std::size_t expected) : groups_(new Groups) {
+LoadOrder::LoadOrder(const groceryItem* items, std::size_t expected)
+    : items_(items), groups_(new Groups) {
     keys_.reserve(expected);
     group_of_.reserve(expected);
 }
@@ -338,10 +339,10 @@ LoadOrder::~LoadOrder() {
     delete groups_;
 }
 
-void LoadOrder::add(const char* name) {
-    uint32_t k = static_cast<uint32_t>(keys_.size());
+void LoadOrder::add() {
+    const uint32_t k = static_cast<uint32_t>(added_++);
+    const char* name = items_[k].item_Name;
     const uint64_t key = name_key(name);
-    keys_.push_back(key);
     if (groups_ != nullptr) {
         group_of_.emplace_back();
         if (!groups_->add(name, key, group_of_.back())) {
@@ -350,33 +351,36 @@ void LoadOrder::add(const char* name) {
             std::vector<uint16_t>().swap(group_of_);
         }
     }
-    if (!in_order_) return;
-    int cmp = previous_ != nullptr ? std::strcmp(previous_, name) : -1;
-    previous_ = name;
-    if (cmp > 0) {
-        in_order_ = false;
-        std::vector<TieRun>().swap(equal_runs_);
-        return;
+    if (in_order_ && k > 0) {
+        int cmp = std::strcmp(items_[k - 1].item_Name, name);
+        if (cmp > 0) {
+            in_order_ = false;
+            std::vector<TieRun>().swap(equal_runs_);
+        } else if (cmp == 0) {
+            if (equal_runs_.empty() || equal_runs_.back().end != k)
+                equal_runs_.push_back({k - 1, k});
+            equal_runs_.back().end = k + 1;
+        }
     }
-    if (cmp == 0) {
-        if (equal_runs_.empty() || equal_runs_.back().end != k) equal_runs_.push_back({k - 1, k});
-        equal_runs_.back().end = k + 1;
-    }
+    if (!in_order_ && groups_ == nullptr) keep_keys();
 }
 
-std::vector<uint32_t> LoadOrder::finish(const groceryItem* items) {
+void LoadOrder::keep_keys() {
+    while (keys_.size() < added_) keys_.push_back(name_key(items_[keys_.size()].item_Name));
+}
+
+std::vector<uint32_t> LoadOrder::finish() {
     std::vector<uint32_t> order;
     if (in_order_) {
-        order.resize(keys_.size());
+        order.resize(added_);
         std::iota(order.begin(), order.end(), 0u);
         for (const TieRun& run : equal_runs_) {
             std::reverse(order.begin() + run.first, order.begin() + run.end);
         }
     } else if (groups_ != nullptr) {
-        std::vector<uint64_t>().swap(keys_);
         order = groups_->count_out(group_of_);
     } else {
-        order = sort_by_name(keys_, items);
+        order = sort_by_name(keys_, items_);
     }
     std::vector<uint64_t>().swap(keys_);
     return order;

@@ -23,27 +23,32 @@ struct TieRun {
 // runs out.
 class LoadOrder {
 public:
-    // `expected` is the number of records the caller means to add.
-    explicit LoadOrder(std::size_t expected);
+    // `items` is the block the records are decoded into, in file order, and
+    // `expected` the number of records the caller means to add.
+    LoadOrder(const groceryItem* items, std::size_t expected);
     ~LoadOrder();
     LoadOrder(const LoadOrder&) = delete;
     LoadOrder& operator=(const LoadOrder&) = delete;
-    // Takes the name, NUL-terminated within kTextSize bytes, of the next
-    // record: items[k].item_Name of the block that finish() is given.
-    void add(const char* name);
-    // The list order of the records added, whose names finish() reads again
-    // from `items`, the block that holds them in file order: element k is the
-    // file position of the record that stands k-th in the list.
-    std::vector<uint32_t> finish(const groceryItem* items);
+    // Takes the next record of the block, its name NUL-terminated within
+    // kTextSize bytes.
+    void add();
+    // The list order of the records added, whose names it may read again from
+    // the block: element k is the file position of the record that stands
+    // k-th in the list.
+    std::vector<uint32_t> finish();
 
 private:
     struct Groups;
-    std::vector<uint64_t> keys_;      // each name's first eight bytes as a number
+    // Takes the keys of the records added so far, once neither the names'
+    // order nor their groups give the list order.
+    void keep_keys();
+    const groceryItem* items_;
+    std::size_t added_ = 0;
+    std::vector<uint64_t> keys_;      // each name's first eight bytes as a number, once needed
     std::vector<uint16_t> group_of_;  // each record's group while there are few names
     Groups* groups_;                  // null once there are too many distinct names
     std::vector<TieRun> equal_runs_;  // runs of equal names while the names are in order
     bool in_order_ = true;
-    const char* previous_ = nullptr;  // the name added last
 };
 
 // Moves each record of a block to its list position, `order` as LoadOrder
