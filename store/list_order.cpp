@@ -427,8 +427,8 @@ void place_in_order(groceryItem* items, std::vector<uint32_t>& order) {
     // at each cut is copied aside first; the piece that ends there takes it
     // from the copy, so the pieces can go in any order. Cycles without a cut
     // are short and followed one by one afterwards.
-    constexpr std::size_t kMarkEvery = 64;
-    constexpr std::size_t kLanes = 16;
+    constexpr std::size_t kMarkEvery = 256;
+    constexpr std::size_t kLanes = 48;
     const std::size_t n = order.size();
     std::vector<groceryItem> saved((n + kMarkEvery - 1) / kMarkEvery);
     for (std::size_t m = 0; m < n; m += kMarkEvery) saved[m / kMarkEvery] = items[m];
