@@ -34,16 +34,23 @@ constexpr uint64_t kToRead = uint64_t{1} << 48;
 // Fewer tied records than one in this many are read again in list order.
 constexpr std::size_t kSparseTies = 16;
 
-// Eight bytes of a name from `name` on as one big-endian number, zeros after
-// the NUL, so that numbers compare as those bytes do. Reads nothing past the NUL.
-uint64_t name_key(const char* name) {
-    uint64_t key = 0;
-    bool ended = false;
-    for (std::size_t b = 0; b < kKeyBytes; b++) {
-        ended = ended || name[b] == '\0';
-        key = key << 8 | (ended ? 0u : static_cast<unsigned char>(name[b]));
+// Eight bytes of a record's name from byte `offset` on as one big-endian
+// number, zeros from the NUL on, so that numbers compare as those bytes do.
+// The eight bytes are read at once: they lie within the record even where
+// they run past the name's field, and what follows the NUL counts for nothing.
+uint64_t name_key(const groceryItem& item, std::size_t offset = 0) {
+    static_assert(offsetof(groceryItem, item_Name) + kTextSize + kKeyBytes <= sizeof(groceryItem),
+                  "eight bytes from any byte of the name lie within the record");
+    const unsigned char* at =
+        reinterpret_cast<const unsigned char*>(&item) + offsetof(groceryItem, item_Name) + offset;
+    uint64_t word = 0;  // the bytes, the first as the lowest
+    for (std::size_t b = 0; b < kKeyBytes; b++) word |= uint64_t{at[b]} << (8 * b);
+    const uint64_t zero_bytes = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    if (zero_bytes != 0) {
+        const int kept = __builtin_ctzll(zero_bytes) / 8;  // bytes before the first NUL
+        word &= kept == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * kept);
     }
-    return key;
+    return __builtin_bswap64(word);
 }
 
 // True when names with this key may differ after its eight bytes.
@@ -227,7 +234,7 @@ void next_keys(std::vector<uint64_t>& keys, const std::vector<uint32_t>& order,
         for (const TieRun& run : runs) {
             for (uint32_t k = run.first; k < run.end; k++) {
                 if (k + kLookAhead < run.end) fetch(items[order[k + kLookAhead]].item_Name, 32);
-                keys[order[k]] = name_key(items[order[k]].item_Name + offset);
+                keys[order[k]] = name_key(items[order[k]], offset);
             }
         }
         return;
@@ -237,7 +244,7 @@ void next_keys(std::vector<uint64_t>& keys, const std::vector<uint32_t>& order,
     }
     for (std::size_t f = 0; f < keys.size(); f++) {
         if (f + kLookAhead < keys.size()) __builtin_prefetch(items[f + kLookAhead].item_Name);
-        if (keys[f] == kToRead) keys[f] = name_key(items[f].item_Name + offset);
+        if (keys[f] == kToRead) keys[f] = name_key(items[f], offset);
     }
 }
 
@@ -261,44 +268,50 @@ std::vector<uint32_t> sort_by_name(std::vector<uint64_t>& keys, const groceryIte
 
 }  // namespace
 
+// A whole name as four keys, one after another: equal names have equal
+// words, and words compare as the names do.
+using NameWords = std::array<uint64_t, kTextSize / kKeyBytes + 1>;
+
+NameWords name_words(const groceryItem& item, uint64_t key) {
+    NameWords words{};
+    words[0] = key;
+    for (std::size_t w = 1; w < words.size() && name_goes_on(words[w - 1]); w++) {
+        words[w] = name_key(item, w * kKeyBytes);
+    }
+    return words;
+}
+
 // Numbers equal names with the same small group number while there are at
 // most kMaxGroups distinct names.
 struct LoadOrder::Groups {
     Groups() { slots.fill(kEmptySlot); }
 
-    // The group of `name`, whose first eight bytes are `key`, or false when
-    // that would make too many groups. Names are told apart by their keys;
-    // only names that go on beyond the key are compared further.
-    bool add(const char* name, uint64_t key, uint16_t& group) {
-        for (uint32_t s = first_slot(name, key);; s = (s + 1) & (kGroupSlots - 1)) {
+    // The group of the record's name, whose first eight bytes are `key`, or
+    // false when that would make too many groups.
+    bool add(const groceryItem& item, uint64_t key, uint16_t& group) {
+        const NameWords name = name_words(item, key);
+        for (uint32_t s = first_slot(name);; s = (s + 1) & (kGroupSlots - 1)) {
             uint32_t g = slots[s];
             if (g == kEmptySlot) {
                 if (names.size() == kMaxGroups) return false;
                 slots[s] = static_cast<uint32_t>(names.size());
-                keys.push_back(key);
-                names.emplace_back();
-                std::memcpy(names.back().data(), name, std::strlen(name) + 1);
+                names.push_back(name);
                 group = static_cast<uint16_t>(slots[s]);
                 return true;
             }
-            if (keys[g] == key && (!name_goes_on(key) || std::strcmp(names[g].data() + kKeyBytes,
-                                                                     name + kKeyBytes) == 0)) {
+            if (names[g] == name) {
                 group = static_cast<uint16_t>(g);
                 return true;
             }
         }
     }
 
-    // The first slot to try for a name: its key, mixed with the bytes after
-    // it, so that names sharing their first eight bytes spread over the table.
-    static uint32_t first_slot(const char* name, uint64_t key) {
-        uint64_t h = key;
-        if (name_goes_on(key)) {
-            for (const char* c = name + kKeyBytes; *c != '\0'; c++) {
-                h = (h ^ static_cast<unsigned char>(*c)) * 0x100000001B3u;
-            }
-        }
-        return static_cast<uint32_t>((h * 0x9E3779B97F4A7C15u) >> 40) & (kGroupSlots - 1);
+    // The first slot to try for a name: all its words mixed, so that names
+    // sharing their first eight bytes spread over the table.
+    static uint32_t first_slot(const NameWords& name) {
+        uint64_t h = 0;
+        for (uint64_t word : name) h = (h ^ word) * 0x9E3779B97F4A7C15u;
+        return static_cast<uint32_t>(h >> 40) & (kGroupSlots - 1);
     }
 
     // A counting sort of the records by their group's place among the sorted
@@ -306,9 +319,8 @@ struct LoadOrder::Groups {
     std::vector<uint32_t> count_out(const std::vector<uint16_t>& group_of) const {
         std::vector<uint32_t> by_name(names.size());
         std::iota(by_name.begin(), by_name.end(), 0u);
-        std::sort(by_name.begin(), by_name.end(), [this](uint32_t a, uint32_t b) {
-            return std::strcmp(names[a].data(), names[b].data()) < 0;
-        });
+        std::sort(by_name.begin(), by_name.end(),
+                  [this](uint32_t a, uint32_t b) { return names[a] < names[b]; });
         std::vector<std::size_t> count(names.size(), 0);
         for (uint16_t g : group_of) count[g]++;
         std::vector<std::size_t> first(names.size());  // list position of each group's first
@@ -325,8 +337,7 @@ struct LoadOrder::Groups {
     }
 
     std::array<uint32_t, kGroupSlots> slots;
-    std::vector<uint64_t> keys;  // each group's key
-    std::vector<std::array<char, kTextSize>> names;
+    std::vector<NameWords> names;  // each group's name
 };
 
 LoadOrder::LoadOrder(const groceryItem* items, std::size_t expected)
@@ -341,32 +352,37 @@ LoadOrder::~LoadOrder() {
 
 void LoadOrder::add() {
     const uint32_t k = static_cast<uint32_t>(added_++);
-    const char* name = items_[k].item_Name;
-    const uint64_t key = name_key(name);
+    const groceryItem& item = items_[k];
+    const uint64_t key = name_key(item);
     if (groups_ != nullptr) {
         group_of_.emplace_back();
-        if (!groups_->add(name, key, group_of_.back())) {
+        if (!groups_->add(item, key, group_of_.back())) {
             delete groups_;
             groups_ = nullptr;
             std::vector<uint16_t>().swap(group_of_);
         }
     }
-    if (in_order_ && k > 0) {
-        int cmp = std::strcmp(items_[k - 1].item_Name, name);
-        if (cmp > 0) {
-            in_order_ = false;
-            std::vector<TieRun>().swap(equal_runs_);
-        } else if (cmp == 0) {
-            if (equal_runs_.empty() || equal_runs_.back().end != k)
-                equal_runs_.push_back({k - 1, k});
-            equal_runs_.back().end = k + 1;
-        }
-    }
+    if (in_order_ && k > 0) note_order(k, key);
+    previous_key_ = key;
     if (!in_order_ && groups_ == nullptr) keep_keys();
 }
 
+void LoadOrder::note_order(uint32_t k, uint64_t key) {
+    int cmp = previous_key_ < key ? -1 : previous_key_ > key ? 1 : 0;
+    if (cmp == 0 && name_goes_on(key)) {
+        cmp = std::strcmp(items_[k - 1].item_Name + kKeyBytes, items_[k].item_Name + kKeyBytes);
+    }
+    if (cmp > 0) {
+        in_order_ = false;
+        std::vector<TieRun>().swap(equal_runs_);
+    } else if (cmp == 0) {
+        if (equal_runs_.empty() || equal_runs_.back().end != k) equal_runs_.push_back({k - 1, k});
+        equal_runs_.back().end = k + 1;
+    }
+}
+
 void LoadOrder::keep_keys() {
-    while (keys_.size() < added_) keys_.push_back(name_key(items_[keys_.size()].item_Name));
+    while (keys_.size() < added_) keys_.push_back(name_key(items_[keys_.size()]));
 }
 
 std::vector<uint32_t> LoadOrder::finish() {

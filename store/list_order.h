@@ -42,6 +42,9 @@ private:
     // Takes the keys of the records added so far, once neither the names'
     // order nor their groups give the list order.
     void keep_keys();
+    // Notes how the k-th record's name, whose key is `key`, stands to the one
+    // before it, while the names are in order.
+    void note_order(uint32_t k, uint64_t key);
     const groceryItem* items_;
     std::size_t added_ = 0;
     std::vector<uint64_t> keys_;      // each name's first eight bytes as a number, once needed
@@ -49,6 +52,7 @@ private:
     Groups* groups_;                  // null once there are too many distinct names
     std::vector<TieRun> equal_runs_;  // runs of equal names while the names are in order
     bool in_order_ = true;
+    uint64_t previous_key_ = 0;  // the key of the record added last
 };
 
 // Moves each record of a block to its list position, `order` as LoadOrder
