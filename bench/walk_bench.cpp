@@ -29,13 +29,16 @@ public:
     void write(std::string_view) override {}
 };
 
-// The nodes of the list copied into one array in list order and linked there.
-std::vector<groceryItem> laid_out(const groceryItem* start) {
-    std::vector<groceryItem> nodes;
-    for (const groceryItem* i = start; i != nullptr; i = i->next) nodes.push_back(*i);
-    for (std::size_t k = 0; k < nodes.size(); k++) {
+// The nodes of the list copied into a block of the pool, as a load lays out
+// its own, in list order and linked there; null when memory runs out.
+groceryItem* laid_out(const groceryItem* start, std::size_t n) {
+    groceryItem* nodes = allocate_items(n);
+    if (nodes == nullptr) return nullptr;
+    std::size_t k = 0;
+    for (const groceryItem* i = start; i != nullptr && k < n; i = i->next) nodes[k++] = *i;
+    for (k = 0; k < n; k++) {
         nodes[k].prior = k > 0 ? &nodes[k - 1] : nullptr;
-        nodes[k].next = k + 1 < nodes.size() ? &nodes[k + 1] : nullptr;
+        nodes[k].next = k + 1 < n ? &nodes[k + 1] : nullptr;
     }
     return nodes;
 }
@@ -89,8 +92,8 @@ void walk_bench(benchmark::State& state, Walk walk, std::size_t n, bool referenc
     groceryItem* start = nullptr;
     groceryItem* last = nullptr;
     load_file(data_file(Shape::kRandomOrder, n), start, last);
-    std::vector<groceryItem> nodes;
-    if (reference) nodes = laid_out(start);
+    groceryItem* nodes = reference ? laid_out(start, n) : nullptr;
+    if (reference && nodes == nullptr) state.SkipWithError("out of memory");
     std::string script = answers(walk, start, n);
     char old_dir[4096];
     if (getcwd(old_dir, sizeof old_dir) == nullptr) state.SkipWithError("getcwd failed");
@@ -98,14 +101,15 @@ void walk_bench(benchmark::State& state, Walk walk, std::size_t n, bool referenc
     for (auto _ : state) {
         QuietConsole con(script);
         Pantry p(con);
-        p.start = reference ? nodes.data() : start;
-        p.last = reference ? &nodes.back() : last;
+        p.start = reference ? nodes : start;
+        p.last = reference ? &nodes[n - 1] : last;
         set_text(p.TodaysDate, "20250101");
         run(walk, p);
     }
-    if (count_of(reference ? nodes.data() : start) != n) state.SkipWithError("records were lost");
+    if (count_of(reference ? nodes : start) != n) state.SkipWithError("records were lost");
     if (chdir(old_dir) != 0) state.SkipWithError("chdir failed");
     release_list(start, last);
+    if (nodes != nullptr) release_block(nodes, n);
     report_per_record(state, n);
 }
 

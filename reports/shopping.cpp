@@ -150,7 +150,7 @@ Found walk(const groceryItem* start, const std::string* shop, int count, const s
         slots.push_back(i);
     }
     for (const groceryItem* info = start; info != nullptr; info = info->next) {
-        if (text_of(info->item_City) != City) continue;
+        if (!holds(info->item_City, City)) continue;
         auto found = slots_of.find(text_of(info->item_Name));
         if (found == slots_of.end()) continue;
         const std::vector<int>& slots = found->second;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "reports/report.h"
 #include "test_support.h"
 
 namespace {
@@ -245,6 +246,31 @@ TEST(Shopping, OtherChoicesAreAskedAgain) {
               std::string::npos)
         << out;
     EXPECT_NE(read_file("20250310.shp").find(kMilkAAlone), std::string::npos);
+}
+
+// The walk's test of a record's city area against the answer: the whole
+// field, no more and no less, as text_of(field) == answer would say.
+TEST(Shopping, TheCityAreaMatchesOnlyWhole) {
+    char field[30] = "Eastside";
+    const std::string full(29, 'c');
+    const struct {
+        std::string_view answer;
+        bool matches;
+    } cases[] = {
+        {"Eastside", true},  {"East", false}, {"Eastsides", false},
+        {"eastside", false}, {"", false},     {std::string_view("Eastside\0", 9), false},
+        {"Westside", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(holds(field, c.answer), c.matches) << c.answer;
+        EXPECT_EQ(holds(field, c.answer), text_of(field) == c.answer) << c.answer;
+    }
+    char empty[30] = {};
+    EXPECT_TRUE(holds(empty, ""));
+    char whole[30] = {};
+    full.copy(whole, full.size());
+    EXPECT_TRUE(holds(whole, full));
+    EXPECT_FALSE(holds(whole, full + "c"));
 }
 
 }  // namespace
