@@ -71,20 +71,20 @@ public:
     // count, and the item is kept.
     bool has_expired(Console& con, const groceryItem& item, const char* today) {
         const uint64_t key = date_key(item.item_DatePurchased);
-        Count& c = slots_[(key * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
-        if (c.known && c.date == key) {
+        Count& c = slot_of(key);
+        if (c.known) {
             if (c.purchase_year > kLastYear) is_it_leap_yr(con, c.purchase_year);
             if (c.current_year > kLastYear) is_it_leap_yr(con, c.current_year);
             DaysCounted = c.days;
         } else {
             const bool counted = count_days(con, item, today);
             c = {true, key, counted, the_Purchase_year, the_Current_year, DaysCounted};
+            dates_++;
         }
         return c.counted && DaysCounted >= item.item_days_until_expiration;
     }
 
 private:
-    static constexpr int kSlotBits = 12;
     static constexpr int16_t kLastYear = Year[34];  // leap tests above it say so
 
     struct Count {
@@ -108,7 +108,37 @@ private:
         return true;
     }
 
-    std::vector<Count> slots_ = std::vector<Count>(std::size_t{1} << kSlotBits);
+    // The slot of `date`: its count, or a free slot for it. The table is kept
+    // at most half full, so every date keeps its count however many there are.
+    Count& slot_of(uint64_t date) {
+        if (2 * (dates_ + 1) > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t s = first_slot(date);; s = (s + 1) & mask) {
+            if (!slots_[s].known || slots_[s].date == date) return slots_[s];
+        }
+    }
+
+    void grow() {
+        std::vector<Count> old(2 * slots_.size());
+        old.swap(slots_);
+        slot_bits_++;
+        const std::size_t mask = slots_.size() - 1;
+        for (const Count& c : old) {
+            if (!c.known) continue;
+            std::size_t s = first_slot(c.date);
+            while (slots_[s].known) s = (s + 1) & mask;
+            slots_[s] = c;
+        }
+    }
+
+    // The top bits of the product, which every byte of the date moves.
+    std::size_t first_slot(uint64_t date) const {
+        return static_cast<std::size_t>((date * 0x9E3779B97F4A7C15u) >> (64 - slot_bits_));
+    }
+
+    int slot_bits_ = 12;
+    std::vector<Count> slots_ = std::vector<Count>(std::size_t{1} << slot_bits_);
+    std::size_t dates_ = 0;  // slots in use
 };
 
 }  // namespace
