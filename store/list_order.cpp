@@ -38,13 +38,16 @@ constexpr std::size_t kSparseTies = 16;
 // number, zeros from the NUL on, so that numbers compare as those bytes do.
 // The eight bytes are read at once: they lie within the record even where
 // they run past the name's field, and what follows the NUL counts for nothing.
-uint64_t name_key(const groceryItem& item, std::size_t offset = 0) {
+inline uint64_t name_key(const groceryItem& item, std::size_t offset = 0) {
     static_assert(offsetof(groceryItem, item_Name) + kTextSize + kKeyBytes <= sizeof(groceryItem),
                   "eight bytes from any byte of the name lie within the record");
     const unsigned char* at =
         reinterpret_cast<const unsigned char*>(&item) + offsetof(groceryItem, item_Name) + offset;
-    uint64_t word = 0;  // the bytes, the first as the lowest
-    for (std::size_t b = 0; b < kKeyBytes; b++) word |= uint64_t{at[b]} << (8 * b);
+    uint64_t word;  // the bytes, the first as the lowest
+    std::memcpy(&word, at, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
     const uint64_t zero_bytes = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
     if (zero_bytes != 0) {
         const int kept = __builtin_ctzll(zero_bytes) / 8;  // bytes before the first NUL
