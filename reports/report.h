@@ -52,13 +52,12 @@ std::string_view text_of(const char (&field)[N]) {
     return std::string_view(field, strnlen(field, N));
 }
 
-// True when a record's field holds exactly `text`, the same as
-// text_of(field) == text, without first measuring the field: the byte after
-// the text must end it, and the text must hold no NUL of its own.
+// True when a record's field holds exactly `text`, which holds no NUL: the
+// same as text_of(field) == text, without first measuring the field, the byte
+// after the text tested first.
 template <std::size_t N>
 bool holds(const char (&field)[N], std::string_view text) {
     const bool ends_there = text.size() < N ? field[text.size()] == '\0' : text.size() == N;
     return ends_there && (text.empty() || field[0] == text[0]) &&
-           std::memcmp(field, text.data(), text.size()) == 0 &&
-           text.find('\0') == std::string_view::npos;
+           std::memcmp(field, text.data(), text.size()) == 0;
 }

@@ -149,6 +149,8 @@ Found walk(const groceryItem* start, const std::string* shop, int count, const s
         f.name_of_slot.push_back(slots.empty() ? f.taken.size() - 1 : f.name_of_slot[slots[0]]);
         slots.push_back(i);
     }
+    // No record's city area holds a NUL, so such an answer takes nothing.
+    if (City.find('\0') != std::string::npos) return f;
     for (const groceryItem* info = start; info != nullptr; info = info->next) {
         if (!holds(info->item_City, City)) continue;
         auto found = slots_of.find(text_of(info->item_Name));

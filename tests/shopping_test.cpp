@@ -252,25 +252,27 @@ TEST(Shopping, OtherChoicesAreAskedAgain) {
 // field, no more and no less, as text_of(field) == answer would say.
 TEST(Shopping, TheCityAreaMatchesOnlyWhole) {
     char field[30] = "Eastside";
-    const std::string full(29, 'c');
-    const struct {
-        std::string_view answer;
-        bool matches;
-    } cases[] = {
-        {"Eastside", true},  {"East", false}, {"Eastsides", false},
-        {"eastside", false}, {"", false},     {std::string_view("Eastside\0", 9), false},
-        {"Westside", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(holds(field, c.answer), c.matches) << c.answer;
-        EXPECT_EQ(holds(field, c.answer), text_of(field) == c.answer) << c.answer;
+    for (std::string_view answer : {"Eastside", "East", "Eastsides", "eastside", "", "Westside"}) {
+        EXPECT_EQ(holds(field, answer), text_of(field) == answer) << answer;
     }
+    EXPECT_TRUE(holds(field, "Eastside"));
     char empty[30] = {};
     EXPECT_TRUE(holds(empty, ""));
+    const std::string full(29, 'c');
     char whole[30] = {};
     full.copy(whole, full.size());
     EXPECT_TRUE(holds(whole, full));
     EXPECT_FALSE(holds(whole, full + "c"));
+
+    // An answer holding a NUL is no city area: it takes what one that
+    // matches nothing takes.
+    CommandRun with_nul(std::string("Eastside\0 milk quit\n1\n", 22), {kFirst, kMilkA, kLast});
+    findbest(with_nul.p);
+    CommandRun nowhere("Nowhere milk quit\n1\n", {kFirst, kMilkA, kLast});
+    findbest(nowhere.p);
+    EXPECT_EQ(with_nul.con.output, nowhere.con.output);
+    EXPECT_EQ(read_file(with_nul.dir.file("20250310.shp")),
+              read_file(nowhere.dir.file("20250310.shp")));
 }
 
 }  // namespace
