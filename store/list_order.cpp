@@ -67,25 +67,30 @@ void fetch(const void* p, std::size_t size) {
 }
 
 // The digit a pass of a most significant digit first sort orders by: 16 bits
-// for large runs, else 8, from the highest bit in which the run's keys
-// differ, so that bytes all the keys share cost nothing.
+// for large runs, for smaller ones about a quarter as many digits as records
+// (3 to 8 bits), from the highest bit in which the run's keys differ, so that
+// bytes all the keys share cost nothing.
 struct Digit {
     Digit(uint64_t diff, std::size_t m)
-        : shift(std::max(0, 64 - __builtin_clzll(diff) - (m > 65536 ? 16 : 8))),
-          mask(m > 65536 ? 0xFFFF : 0xFF) {}
-    std::size_t of(uint64_t key) const { return (key >> shift) & mask; }
+        : shift(std::max(0, 64 - __builtin_clzll(diff) - bits_for(m))),
+          digits(std::size_t{1} << bits_for(m)) {}
+    static int bits_for(std::size_t m) {
+        if (m > 65536) return 16;
+        return std::min(8, std::max(3, 64 - __builtin_clzll(m) - 2));
+    }
+    std::size_t of(uint64_t key) const { return (key >> shift) & (digits - 1); }
     int shift;
-    std::size_t mask;
+    std::size_t digits;
 };
 
-// Where each digit's records begin when ordered by `digit`: element d for
-// digit d, the last element m; key_at(i) is the key of the i-th record.
+// Where each digit's records begin when ordered by `digit`: starts[d] for
+// digit d, starts[digit.digits] is m; key_at(i) is the key of the i-th record.
+// `starts` has room for digit.digits + 1 elements.
 template <typename KeyAt>
-std::vector<uint32_t> digit_starts(const Digit& digit, std::size_t m, KeyAt key_at) {
-    std::vector<uint32_t> starts(digit.mask + 2, 0);
+void count_digits(const Digit& digit, std::size_t m, KeyAt key_at, uint32_t* starts) {
+    std::fill(starts, starts + digit.digits + 1, 0u);
     for (std::size_t i = 0; i < m; i++) starts[digit.of(key_at(i)) + 1]++;
-    for (std::size_t d = 1; d < starts.size(); d++) starts[d] += starts[d - 1];
-    return starts;
+    for (std::size_t d = 1; d <= digit.digits; d++) starts[d] += starts[d - 1];
 }
 
 // A record's key beside its file position, for sorting a run in the cache.
@@ -122,13 +127,14 @@ void sort_entries(Entry* e, std::size_t m, Entry* scratch) {
         if (!name_goes_on(e[0].key)) std::sort(e, e + m, goes_before);
         return;
     }
-    const Digit digit(diff, m);
-    const std::vector<uint32_t> starts =
-        digit_starts(digit, m, [e](std::size_t i) { return e[i].key; });
-    std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
+    const Digit digit(diff, m);  // at most 8 bits: m is at most kCachedRun
+    uint32_t starts[257], fill[256];
+    count_digits(
+        digit, m, [e](std::size_t i) { return e[i].key; }, starts);
+    std::copy(starts, starts + digit.digits, fill);
     for (std::size_t i = 0; i < m; i++) scratch[fill[digit.of(e[i].key)]++] = e[i];
     std::memcpy(static_cast<void*>(e), scratch, m * sizeof *e);
-    for (std::size_t d = 0; d + 1 < starts.size(); d++) {
+    for (std::size_t d = 0; d < digit.digits; d++) {
         if (starts[d + 1] - starts[d] > 1)
             sort_entries(e + starts[d], starts[d + 1] - starts[d], scratch);
     }
@@ -196,8 +202,9 @@ void sort_run(uint32_t* order, TieRun run, const uint64_t* keys, Sorting& s) {
         return;
     }
     const Digit digit(diff, m);
-    const std::vector<uint32_t> starts =
-        digit_starts(digit, m, [keys, ord](std::size_t i) { return keys[ord[i]]; });
+    std::vector<uint32_t> starts(digit.digits + 1);
+    count_digits(
+        digit, m, [keys, ord](std::size_t i) { return keys[ord[i]]; }, starts.data());
     if (s.tmp.size() < m) s.tmp.resize(m);
     std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
     for (std::size_t i = 0; i < m; i++) s.tmp[fill[digit.of(keys[ord[i]])]++] = ord[i];
@@ -218,8 +225,9 @@ void sort_all(std::vector<uint32_t>& order, const std::vector<uint64_t>& keys, S
         return;
     }
     const Digit digit(diff, n);
-    const std::vector<uint32_t> starts =
-        digit_starts(digit, n, [&keys](std::size_t i) { return keys[i]; });
+    std::vector<uint32_t> starts(digit.digits + 1);
+    count_digits(
+        digit, n, [&keys](std::size_t i) { return keys[i]; }, starts.data());
     std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
     for (std::size_t i = 0; i < n; i++) order[fill[digit.of(keys[i])]++] = static_cast<uint32_t>(i);
     sort_each_digit(order.data(), 0, starts, keys.data(), s);
