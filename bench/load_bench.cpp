@@ -119,14 +119,15 @@ int register_all() {
             // handed out lately, which can come slowly on a virtual machine;
             // the warm-up keeps that out of the figures.
             const double warm_up = n >= 1000000 ? 1.0 : 0.0;
-            benchmark::RegisterBenchmark(("load" + suffix).c_str(), load, shape, n)
-                ->UseRealTime()
-                ->MinWarmUpTime(warm_up)
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("load_floor" + suffix).c_str(), floor, shape, n)
-                ->UseRealTime()
-                ->MinWarmUpTime(warm_up)
-                ->Unit(benchmark::kMicrosecond);
+            for (auto* b :
+                 {benchmark::RegisterBenchmark(("load" + suffix).c_str(), load, shape, n),
+                  benchmark::RegisterBenchmark(("load_floor" + suffix).c_str(), floor, shape, n)}) {
+                b->UseRealTime()->MinWarmUpTime(warm_up)->Unit(benchmark::kMicrosecond);
+                // A single run of 10^7 records now and then takes two or three
+                // times as long, the system slow to hand out memory; several
+                // runs are averaged.
+                if (n == kHuge) b->MinTime(10.0);
+            }
             if (n > kLargestInsertion) continue;
             benchmark::RegisterBenchmark(("load_insertion" + suffix).c_str(), insertion, shape, n)
                 ->UseRealTime()
