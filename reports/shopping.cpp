@@ -7,9 +7,12 @@
 // twice, and two stores with the same unit cost read as one store.
 #include "reports/shopping.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "reports/report.h"
@@ -126,6 +129,57 @@ void write_record_line(std::FILE* out, const groceryItem& r) {
                  r.item_DatePurchased);
 }
 
+// The distinct wanted names and the slots that want each, found by a
+// record's name in a small table keyed by the name's first eight bytes; only
+// a name whose eight bytes match is compared whole.
+class WantedNames {
+public:
+    // The slots of `name`, added with none when it is not there yet.
+    std::vector<int>& slots_of(std::string_view name) {
+        std::size_t s = first_slot(name);
+        for (; table_[s] != 0; s = (s + 1) % kTable) {
+            Name& n = names_[table_[s] - 1];
+            if (n.name == name) return n.slots;
+        }
+        names_.push_back({name, prefix(name), {}});
+        table_[s] = static_cast<int>(names_.size());
+        return names_.back().slots;
+    }
+
+    // The slots of the wanted name equal to `name`, or null.
+    const std::vector<int>* find(std::string_view name) const {
+        const uint64_t key = prefix(name);
+        for (std::size_t s = first_slot(key); table_[s] != 0; s = (s + 1) % kTable) {
+            const Name& n = names_[table_[s] - 1];
+            if (n.prefix == key && n.name == name) return &n.slots;
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t kTable = 4 * kMaxWanted;
+
+    struct Name {
+        std::string_view name;
+        uint64_t prefix;
+        std::vector<int> slots;
+    };
+
+    // The name's first eight bytes as one number, zeros after its end.
+    static uint64_t prefix(std::string_view name) {
+        uint64_t key = 0;
+        std::memcpy(&key, name.data(), std::min<std::size_t>(name.size(), sizeof key));
+        return key;
+    }
+    static std::size_t first_slot(uint64_t key) {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 32) % kTable;
+    }
+    static std::size_t first_slot(std::string_view name) { return first_slot(prefix(name)); }
+
+    std::vector<Name> names_;
+    std::array<int, kTable> table_{};  // 1 + the index into names_, 0 for none
+};
+
 // What the walk found for each wanted slot, in list order.
 struct Found {
     std::vector<Comparison> comparisons;  // per slot, in the best-price report
@@ -142,9 +196,9 @@ Found walk(const groceryItem* start, const std::string* shop, int count, const s
            bool print_all) {
     Found f;
     f.comparisons.resize(count);
-    std::unordered_map<std::string_view, std::vector<int>> slots_of;  // each name's slots
+    WantedNames wanted;
     for (int i = 0; i < count; i++) {
-        std::vector<int>& slots = slots_of[shop[i]];
+        std::vector<int>& slots = wanted.slots_of(shop[i]);
         if (slots.empty()) f.taken.emplace_back();
         f.name_of_slot.push_back(slots.empty() ? f.taken.size() - 1 : f.name_of_slot[slots[0]]);
         slots.push_back(i);
@@ -153,9 +207,9 @@ Found walk(const groceryItem* start, const std::string* shop, int count, const s
     if (City.find('\0') != std::string::npos) return f;
     for (const groceryItem* info = start; info != nullptr; info = info->next) {
         if (!holds(info->item_City, City)) continue;
-        auto found = slots_of.find(text_of(info->item_Name));
-        if (found == slots_of.end()) continue;
-        const std::vector<int>& slots = found->second;
+        const std::vector<int>* found = wanted.find(text_of(info->item_Name));
+        if (found == nullptr) continue;
+        const std::vector<int>& slots = *found;
         if (info == start) {
             // The first record is examined for the first wanted name alone.
             if (slots[0] != 0) continue;
