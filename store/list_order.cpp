@@ -375,7 +375,10 @@ void LoadOrder::add() {
     }
     if (in_order_ && k > 0) note_order(k, key);
     previous_key_ = key;
-    if (!in_order_ && groups_ == nullptr) keep_keys();
+    if (!in_order_ && groups_ == nullptr) {
+        if (keys_.size() + 1 < added_) keep_keys();
+        keys_.push_back(key);
+    }
 }
 
 void LoadOrder::note_order(uint32_t k, uint64_t key) {
@@ -393,7 +396,7 @@ void LoadOrder::note_order(uint32_t k, uint64_t key) {
 }
 
 void LoadOrder::keep_keys() {
-    while (keys_.size() < added_) keys_.push_back(name_key(items_[keys_.size()]));
+    while (keys_.size() + 1 < added_) keys_.push_back(name_key(items_[keys_.size()]));
 }
 
 std::vector<uint32_t> LoadOrder::finish() {

@@ -39,8 +39,8 @@ public:
 
 private:
     struct Groups;
-    // Takes the keys of the records added so far, once neither the names'
-    // order nor their groups give the list order.
+    // Takes the keys of the records added before the last, once neither the
+    // names' order nor their groups give the list order.
     void keep_keys();
     // Notes how the k-th record's name, whose key is `key`, stands to the one
     // before it, while the names are in order.
