@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -22,10 +23,33 @@ Column column_named(std::string_view name) {
 
 namespace {
 
+// Writes f at `out` when it is the float nearest to a whole number of
+// hundredths of at most six digits, as prices are, and returns the end; null
+// otherwise. Two texts of at most six significant digits never read back to
+// the same float, so that text, its trailing zeros dropped, is the shortest
+// that reads back to f, the one to_chars gives; below 10^4 plain digits are
+// never longer than an exponent.
+char* put_hundredths(char* out, float f) {
+    if (!(f > -10000.0f && f < 10000.0f) || f == 0.0f) return nullptr;
+    const long hundredths = std::lround(static_cast<double>(f) * 100.0);
+    if (static_cast<float>(static_cast<double>(hundredths) / 100.0) != f) return nullptr;
+    unsigned long rest = static_cast<unsigned long>(hundredths < 0 ? -hundredths : hundredths);
+    if (hundredths < 0) *out++ = '-';
+    out = std::to_chars(out, out + 8, rest / 100).ptr;
+    rest %= 100;
+    if (rest != 0) {
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + rest / 10);
+        if (rest % 10 != 0) *out++ = static_cast<char>('0' + rest % 10);
+    }
+    return out;
+}
+
 // Writes float_text(f) at `out`, which has room for 64 bytes; returns the end.
 char* put_float(char* out, float f) {
     if (std::isnan(f)) return std::copy_n("nan", 3, out);
     if (std::isinf(f)) return f < 0 ? std::copy_n("-inf", 4, out) : std::copy_n("inf", 3, out);
+    if (char* end = put_hundredths(out, f)) return end;
     // Without a format, to_chars gives the shortest text that reads back
     // exactly, and plain digits whenever they are no longer than an exponent.
     return std::to_chars(out, out + 64, f).ptr;
@@ -59,20 +83,52 @@ char* put_quoted(char* out, const char* text, std::size_t n) {
     return out;
 }
 
-// Writes the NUL-terminated text of a field at `out` as one CSV field,
+// The bytes of an eight-byte word that equal `c` have their top bit set in
+// the result, and the lowest such byte is always found; higher ones may be
+// marked wrongly only above a true one.
+uint64_t bytes_equal(uint64_t word, unsigned char c) {
+    const uint64_t x = word ^ (0x0101010101010101u * c);
+    return (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+}
+
+// The bytes that end a plain field: NUL, line ends, the quote and the comma.
+uint64_t stop_bytes(uint64_t word) {
+    return bytes_equal(word, '\0') | bytes_equal(word, '\r') | bytes_equal(word, '\n') |
+           bytes_equal(word, '"') | bytes_equal(word, ',');
+}
+
+// The place of the first byte of field[0..N) that ends a plain field, or N.
+// Eight bytes are tested at once; each word is read in the field's byte
+// order, the first byte as the lowest.
+template <std::size_t N>
+std::size_t first_stop(const char (&field)[N]) {
+    std::size_t k = 0;
+    for (; k + 8 <= N; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, field + k, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        word = __builtin_bswap64(word);
+#endif
+        const uint64_t stops = stop_bytes(word);
+        if (stops != 0) return k + static_cast<std::size_t>(__builtin_ctzll(stops)) / 8;
+    }
+    for (; k < N; k++) {
+        const char c = field[k];
+        if (c == '\0' || c == '\r' || c == '\n' || c == '"' || c == ',') return k;
+    }
+    return N;
+}
+
+// Writes the text of a field, up to its NUL, at `out` as one CSV field,
 // quoted when it holds a comma, a quote or a line end; returns the end.
-char* put_field(char* out, const char* text) {
-    // The bytes that end a plain field: NUL, line ends, the quote and the comma.
-    static constexpr struct Stops {
-        bool at[256] = {};
-        constexpr Stops() : at() {
-            for (unsigned char c : {'\0', '\r', '\n', '"', ','}) at[c] = true;
-        }
-    } kStops;
-    std::size_t n = 0;
-    for (; !kStops.at[static_cast<unsigned char>(text[n])]; n++) out[n] = text[n];
-    if (text[n] == 0) return out + n;
-    return put_quoted(out, text, std::strlen(text));
+template <std::size_t N>
+char* put_field(char* out, const char (&field)[N]) {
+    const std::size_t n = first_stop(field);
+    if (n == N || field[n] == '\0') {
+        std::memcpy(out, field, n);
+        return out + n;
+    }
+    return put_quoted(out, field, strnlen(field, N));
 }
 
 char* put_int(char* out, int n) {
