@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "day_count.h"
+
 namespace {
 
 struct CountCase {
@@ -13,21 +15,6 @@ struct CountCase {
     int days;
     const char* screen;  // what the two leap tests print
 };
-
-// Runs a count in the sweep's order (sweep_test.cpp checks the sweep's own):
-// leap tests for the purchase year, then today's year, whose flag is the one
-// in force.
-int count_days(Console& con, const char* purchase, const char* today) {
-    parce_and_convert_into_numbers(purchase, today);
-    is_it_leap_yr(con, the_Purchase_year);
-    is_it_leap_yr(con, the_Current_year);
-    if (the_Current_year == the_Purchase_year) {
-        calculate_same_yr_days();
-    } else {
-        calculate_different_yr_days();
-    }
-    return DaysCounted;
-}
 
 TEST(Edays25, CountsDaysBetweenDates) {
     const CountCase cases[] = {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "calendar/edays25.h"
+#include "day_count.h"
 #include "store/list.h"
 #include "test_support.h"
 
@@ -188,22 +188,6 @@ TEST_F(SweepTest, RecordsSharingADateAreEachExaminedInFull) {
     EXPECT_EQ(names_of(p.start), (std::vector<std::string>{"b", "d", "e", "zz"}));
 }
 
-// The days the calendar counts from a purchase date to today, worked out
-// alone; -1 when a month is outside the calendar.
-int days_counted(const std::string& purchased, const char* today) {
-    StringConsole quiet("");
-    parce_and_convert_into_numbers(purchased.c_str(), today);
-    is_it_leap_yr(quiet, the_Purchase_year);
-    is_it_leap_yr(quiet, the_Current_year);
-    if (!months_in_calendar()) return -1;
-    if (the_Current_year == the_Purchase_year) {
-        calculate_same_yr_days();
-    } else {
-        calculate_different_yr_days();
-    }
-    return DaysCounted;
-}
-
 // More distinct purchase dates than the sweep's table of counts holds at
 // first: each record keeps the verdict of its own date's count.
 TEST_F(SweepTest, ManyDistinctDatesEachKeepTheirOwnCount) {
@@ -214,8 +198,9 @@ TEST_F(SweepTest, ManyDistinctDatesEachKeepTheirOwnCount) {
         std::snprintf(date, sizeof date, "%04d%02d%02d", 2025 + k / 336, 1 + k / 28 % 12,
                       1 + k % 28);
         all.push_back(item("n" + std::to_string(100000 + k), date, k * 7919 % 400));
-        const int counted = days_counted(date, "20400101");
-        if (counted < 0 || counted < all.back().days) kept.push_back(all.back().name);
+        StringConsole quiet("");
+        const int counted = count_days(quiet, date, "20400101");
+        if (!months_in_calendar() || counted < all.back().days) kept.push_back(all.back().name);
     }
     ASSERT_GT(kept.size(), 100u);
     ASSERT_LT(kept.size(), all.size() - 100);
