@@ -129,8 +129,8 @@ void sort_entries(Entry* e, std::size_t m, Entry* scratch) {
     }
     const Digit digit(diff, m);  // at most 8 bits: m is at most kCachedRun
     uint32_t starts[257], fill[256];
-    count_digits(
-        digit, m, [e](std::size_t i) { return e[i].key; }, starts);
+    auto key_at = [e](std::size_t i) { return e[i].key; };
+    count_digits(digit, m, key_at, starts);
     std::copy(starts, starts + digit.digits, fill);
     for (std::size_t i = 0; i < m; i++) scratch[fill[digit.of(e[i].key)]++] = e[i];
     std::memcpy(static_cast<void*>(e), scratch, m * sizeof *e);
@@ -203,8 +203,8 @@ void sort_run(uint32_t* order, TieRun run, const uint64_t* keys, Sorting& s) {
     }
     const Digit digit(diff, m);
     std::vector<uint32_t> starts(digit.digits + 1);
-    count_digits(
-        digit, m, [keys, ord](std::size_t i) { return keys[ord[i]]; }, starts.data());
+    auto key_at = [keys, ord](std::size_t i) { return keys[ord[i]]; };
+    count_digits(digit, m, key_at, starts.data());
     if (s.tmp.size() < m) s.tmp.resize(m);
     std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
     for (std::size_t i = 0; i < m; i++) s.tmp[fill[digit.of(keys[ord[i]])]++] = ord[i];
@@ -226,8 +226,8 @@ void sort_all(std::vector<uint32_t>& order, const std::vector<uint64_t>& keys, S
     }
     const Digit digit(diff, n);
     std::vector<uint32_t> starts(digit.digits + 1);
-    count_digits(
-        digit, n, [&keys](std::size_t i) { return keys[i]; }, starts.data());
+    auto key_at = [&keys](std::size_t i) { return keys[i]; };
+    count_digits(digit, n, key_at, starts.data());
     std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
     for (std::size_t i = 0; i < n; i++) order[fill[digit.of(keys[i])]++] = static_cast<uint32_t>(i);
     sort_each_digit(order.data(), 0, starts, keys.data(), s);
@@ -277,8 +277,6 @@ std::vector<uint32_t> sort_by_name(std::vector<uint64_t>& keys, const groceryIte
     return order;
 }
 
-}  // namespace
-
 // A whole name as four keys, one after another: equal names have equal
 // words, and words compare as the names do.
 using NameWords = std::array<uint64_t, kTextSize / kKeyBytes + 1>;
@@ -291,6 +289,8 @@ NameWords name_words(const groceryItem& item, uint64_t key) {
     }
     return words;
 }
+
+}  // namespace
 
 // Numbers equal names with the same small group number while there are at
 // most kMaxGroups distinct names.
