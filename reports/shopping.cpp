@@ -129,11 +129,13 @@ void write_record_line(std::FILE* out, const groceryItem& r) {
                  r.item_DatePurchased);
 }
 
-// The distinct wanted names and the slots that want each, found by a
-// record's name in a small table keyed by the name's first eight bytes; only
-// a name whose eight bytes match is compared whole.
+// The distinct wanted names, at most kMaxWanted, and the slots that want
+// each, found by a record's name in a small table keyed by the name's first
+// eight bytes; only a name whose eight bytes match is compared whole.
 class WantedNames {
 public:
+    WantedNames() { names_.reserve(kMaxWanted); }
+
     // The slots of `name`, added with none when it is not there yet.
     std::vector<int>& slots_of(std::string_view name) {
         std::size_t s = first_slot(name);
