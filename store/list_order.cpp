@@ -19,6 +19,8 @@
 #include <functional>
 #include <numeric>
 
+#include "store/record.h"
+
 namespace {
 
 constexpr std::size_t kMaxGroups = 4096;             // group numbers fit in 16 bits
@@ -43,11 +45,7 @@ inline uint64_t name_key(const groceryItem& item, std::size_t offset = 0) {
                   "eight bytes from any byte of the name lie within the record");
     const unsigned char* at =
         reinterpret_cast<const unsigned char*>(&item) + offsetof(groceryItem, item_Name) + offset;
-    uint64_t word;  // the bytes, the first as the lowest
-    std::memcpy(&word, at, sizeof word);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
+    uint64_t word = load_little_endian64(at);
     const uint64_t zero_bytes = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
     if (zero_bytes != 0) {
         const int kept = __builtin_ctzll(zero_bytes) / 8;  // bytes before the first NUL

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "store/item.h"
 
@@ -31,3 +33,14 @@ void encode_record(const groceryItem& item, unsigned char* out);
 // field without a NUL inside its width is taken as its first 29 characters
 // (8 for the date).
 void decode_record(const unsigned char* in, groceryItem& item);
+
+// The eight bytes at `p` as one number, the first byte as the lowest,
+// whatever the machine's byte order: one load where the machine allows it.
+inline uint64_t load_little_endian64(const void* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "store/record.h"
+
 const char* const kColumnNames[kColumnCount] = {
     "name",     "unit_cost",      "store", "date_purchased", "city", "days_until_expiration",
     "comments", "quality_rating", "brand", "price_paid"};
@@ -104,17 +106,12 @@ template <std::size_t N>
 std::size_t first_stop(const char (&field)[N]) {
     std::size_t k = 0;
     for (; k + 8 <= N; k += 8) {
-        uint64_t word;
-        std::memcpy(&word, field + k, sizeof word);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        word = __builtin_bswap64(word);
-#endif
-        const uint64_t stops = stop_bytes(word);
+        const uint64_t stops = stop_bytes(load_little_endian64(field + k));
         if (stops != 0) return k + static_cast<std::size_t>(__builtin_ctzll(stops)) / 8;
     }
     for (; k < N; k++) {
-        const char c = field[k];
-        if (c == '\0' || c == '\r' || c == '\n' || c == '"' || c == ',') return k;
+        // A word of the one byte: its lowest byte's mark is exact.
+        if (stop_bytes(static_cast<unsigned char>(field[k])) & 0x80) return k;
     }
     return N;
 }
