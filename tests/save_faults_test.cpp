@@ -33,6 +33,17 @@ std::size_t count_of(const std::string& text, const std::string& what) {
     return n;
 }
 
+// A run whose two saves both failed: the program ended well, said so twice,
+// and grocdat3 and grocdat3.bak still hold `old_bytes`.
+void expect_both_saves_failed(const RunResult& r, const std::string& old_bytes,
+                              const std::string& what) {
+    EXPECT_EQ(r.status, 0) << what << "\n" << r.out;
+    EXPECT_EQ(count_of(r.out, kFailed), 2u) << what;
+    EXPECT_EQ(count_of(r.out, "saved grocdat3"), 0u) << what;
+    EXPECT_EQ(read_file("grocdat3"), old_bytes) << what;
+    EXPECT_EQ(read_file("grocdat3.bak"), old_bytes) << what;
+}
+
 std::vector<Item> many_items(int n) {
     std::vector<Item> items;
     for (int k = 0; k < n; k++) items.push_back({"item" + std::to_string(1000 + k)});
@@ -62,11 +73,7 @@ TEST(SaveFaults, AFullDiskKeepsBothFilesAndTheProgramGoesOn) {
         write_file("grocdat3", old_bytes);
         write_file("grocdat3.bak", old_bytes);
         RunResult r = run_program(dir.path(), kSaveTwiceAndLeave, with_file_limit(c.limit));
-        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
-        EXPECT_EQ(count_of(r.out, kFailed), 2u) << c.what;
-        EXPECT_EQ(count_of(r.out, "saved grocdat3"), 0u) << c.what;
-        EXPECT_EQ(read_file("grocdat3"), old_bytes) << c.what;
-        EXPECT_EQ(read_file("grocdat3.bak"), old_bytes) << c.what;
+        expect_both_saves_failed(r, old_bytes, c.what);
         EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}))
             << c.what;
 
@@ -208,11 +215,7 @@ TEST(SaveFaults, AFailedAppendToTheArchiveFailsTheSaveAndReplacesNothing) {
         }
         std::vector<std::string> files = list_dir(dir.path());
         RunResult r = run_program(dir.path(), kSweepAndSaveTwice, with_file_limit(c.limit));
-        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
-        EXPECT_EQ(count_of(r.out, kFailed), 2u) << c.what;
-        EXPECT_EQ(count_of(r.out, "saved grocdat3"), 0u) << c.what;
-        EXPECT_EQ(read_file("grocdat3"), old_bytes) << c.what;
-        EXPECT_EQ(read_file("grocdat3.bak"), old_bytes) << c.what;
+        expect_both_saves_failed(r, old_bytes, c.what);
         files.push_back("20991231.rem");
         std::sort(files.begin(), files.end());
         EXPECT_EQ(list_dir(dir.path()), files) << c.what;
