@@ -258,7 +258,7 @@ void load_by_insertion(int fd, groceryItem*& start, groceryItem*& last) {
 
 void load_file(const std::string& path, groceryItem*& start, groceryItem*& last) {
     int fd = open_or_die(path);
-    if (!read_data_file(fd, start, last)) die("read_data_file");
+    if (!read_data_file(posix_file_system(), fd, start, last)) die("read_data_file");
     ::close(fd);
 }
 

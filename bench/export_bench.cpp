@@ -27,7 +27,8 @@ void export_file(benchmark::State& state, Shape shape, std::size_t n) {
         lseek(fd, 0, SEEK_SET);
         std::ofstream out(csv_path, std::ios::binary | std::ios::trunc);
         state.ResumeTiming();
-        if (!read_data_file(fd, start, last)) state.SkipWithError("out of memory");
+        if (!read_data_file(posix_file_system(), fd, start, last))
+            state.SkipWithError("out of memory");
         write_csv(start, out);
         out.flush();
         if (!out) state.SkipWithError("cannot write the CSV file");

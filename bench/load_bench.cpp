@@ -54,7 +54,8 @@ bool has_room(benchmark::State& state, std::size_t n) {
 void load(benchmark::State& state, Shape shape, std::size_t n) {
     if (!has_room(state, n)) return;
     time_list_loads(state, shape, n, [&state](int fd, groceryItem*& start, groceryItem*& last) {
-        if (!read_data_file(fd, start, last)) state.SkipWithError("out of memory");
+        if (!read_data_file(posix_file_system(), fd, start, last))
+            state.SkipWithError("out of memory");
     });
 }
 

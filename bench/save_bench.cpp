@@ -25,7 +25,8 @@ void save(benchmark::State& state, std::size_t n) {
     load_file(data_file(Shape::kRandomOrder, n), start, last);
     std::string path = bench_path("saved");
     for (auto _ : state) {
-        if (!write_data_file(path.c_str(), start)) state.SkipWithError("write_data_file failed");
+        if (!write_data_file(posix_file_system(), path.c_str(), start))
+            state.SkipWithError("write_data_file failed");
     }
     unlink(path.c_str());
     release_list(start, last);

@@ -100,7 +100,7 @@ void walk_bench(benchmark::State& state, Walk walk, std::size_t n, bool referenc
     if (chdir(bench_path("").c_str()) != 0) state.SkipWithError("chdir failed");
     for (auto _ : state) {
         QuietConsole con(script);
-        Pantry p(con);
+        Pantry p(con, posix_file_system());
         p.start = reference ? nodes : start;
         p.last = reference ? &nodes[n - 1] : last;
         set_text(p.TodaysDate, "20250101");

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "calendar/edays25.h"
-#include "reports/report.h"
 #include "store/list.h"
+#include "store/report_file.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ void remove_expired(Pantry& p) {
     const std::string newfilename = report_name(p, ".rem");
     p.con.clear_screen();
 
-    ReportFile rem;
+    ReportFile rem(p.fs);
     bool set_flag = false;  // the report's opening has been tried
     long total_found = 0;
     int display_count = 0;
@@ -163,8 +163,8 @@ void remove_expired(Pantry& p) {
             print(p.con, kRemoval, info->item_Name, DaysCounted, info->item_DatePurchased,
                   info->item_days_until_expiration);
             if (rem) {
-                std::fprintf(rem.get(), kRemoval, info->item_Name, DaysCounted,
-                             info->item_DatePurchased, info->item_days_until_expiration);
+                rem.print(kRemoval, info->item_Name, DaysCounted, info->item_DatePurchased,
+                          info->item_days_until_expiration);
             }
             p.removed.push_back(*info);  // for the archive, at the first save
             p.removed.back().prior = p.removed.back().next = nullptr;
@@ -184,7 +184,7 @@ void remove_expired(Pantry& p) {
         return;
     }
     if (rem) {
-        std::fprintf(rem.get(), "           %ld expired items removed from list.  ", total_found);
+        rem.print("           %ld expired items removed from list.  ", total_found);
         if (rem.finish()) {
             print(p.con, "            The text file: %s has been created \n", newfilename.c_str());
         } else {

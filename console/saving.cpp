@@ -34,7 +34,9 @@ bool archive_removed(Pantry& p) {
     if (p.removed.empty()) return true;
     std::string rows;
     for (const groceryItem& item : p.removed) rows += archive_row(p.TodaysDate, item) + "\r\n";
-    if (!append_to_archive(kArchiveFile, rows, file_mode_or_default(kDataFile))) return false;
+    if (!append_to_archive(p.fs, kArchiveFile, rows, file_mode_or_default(p.fs, kDataFile))) {
+        return false;
+    }
     std::vector<groceryItem>().swap(p.removed);
     return true;
 }
@@ -44,26 +46,17 @@ bool archive_removed(Pantry& p) {
 bool save(Pantry& p) {
     // The new file is complete and synced before the archive grows, and the
     // archive is synced before the new file replaces the old.
-    SafeFile out;
-    if (!prepare_data_file(out, kDataFile, p.start, default_file_mode()) || !archive_removed(p) ||
-        !out.commit()) {
-        return failed_save(p);
-    }
+    SaveResult saved = save_records(p.fs, kDataFile, p.start, [&] { return archive_removed(p); });
+    if (saved == SaveResult::kNothingSaved) return failed_save(p);
     p.con.write("\n           saved grocdat3...");
-    return true;
-}
-
-bool saveDataBackup(Pantry& p) {
-    if (!write_data_file(kBackupFile, p.start, file_mode_or_default(kDataFile))) {
-        return failed_save(p);
-    }
+    if (saved == SaveResult::kDataFileOnly) return failed_save(p);
     p.con.write("\n           saved grocdat3.bak - press a key to continue");
     p.con.wait_key();
     return true;
 }
 
 LoadResult load(Pantry& p) {
-    LoadResult result = load_data_file(kDataFile, p.start, p.last);
+    LoadResult result = load_data_file(p.fs, kDataFile, p.start, p.last);
     switch (result) {
         case LoadResult::kLoaded:
             p.con.write("                loaded file - press a key to continue");
@@ -76,11 +69,11 @@ LoadResult load(Pantry& p) {
     return result;
 }
 
-void remove_leftovers_at_start() {
-    remove_leftovers(".", written_here);
+void remove_leftovers_at_start(FileSystem& fs) {
+    remove_leftovers(fs, ".", written_here);
     // A data file or backup kept elsewhere through a link has its temporary
     // files beside the link's target.
     for (const char* name : {kDataFile, kBackupFile}) {
-        if (follow_links(name) != name) remove_leftovers_of(name);
+        if (follow_links(fs, name) != name) remove_leftovers_of(fs, name);
     }
 }

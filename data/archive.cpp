@@ -115,13 +115,13 @@ Archive read_archive(std::string_view text, std::vector<std::string>& problems) 
     return archive;
 }
 
-bool load_archive(const std::string& path, bool missing_ok, Archive& archive,
+bool load_archive(FileSystem& fs, const std::string& path, bool missing_ok, Archive& archive,
                   std::vector<std::string>& problems, std::string& error) {
     archive = Archive();
     struct stat st;
-    if (missing_ok && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+    if (missing_ok && fs.stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
     std::string text;
-    if (!read_whole_file(path, text, error)) return false;
+    if (!read_whole_file(fs, path, text, error)) return false;
     archive = read_archive(text, problems);
     if (!problems.empty()) {
         error = path + ": " + std::to_string(problems.size()) +

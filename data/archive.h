@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/file_system.h"
 #include "store/item.h"
 
 struct ArchivedRecord {
@@ -43,5 +44,5 @@ std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
 // Reads the archive at `path` into `archive`. A missing file is an archive of
 // no rows when `missing_ok`. False, with `error` set, when the file cannot be
 // read or holds any problem, each of which then goes into `problems`.
-bool load_archive(const std::string& path, bool missing_ok, Archive& archive,
+bool load_archive(FileSystem& fs, const std::string& path, bool missing_ok, Archive& archive,
                   std::vector<std::string>& problems, std::string& error);

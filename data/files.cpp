@@ -14,39 +14,17 @@
 
 namespace {
 
-// An open descriptor, closed when it goes.
-struct Fd {
-    int fd;
-    bool owned;
-    explicit Fd(int f, bool own = true) : fd(f), owned(own) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (owned && fd >= 0) ::close(fd);
-    }
-};
-
 std::string failure(const std::string& what, const std::string& path) {
     return "cannot " + what + " " + path + ": " + std::strerror(errno);
 }
 
-}  // namespace
-
-HeldList::~HeldList() {
-    release_list(start, last);
-}
-
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& error) {
-    bool std_in = path == "-";
-    Fd in(std_in ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC), !std_in);
-    if (in.fd < 0) {
-        error = failure("open", path);
-        return false;
-    }
+// Reads all of the open file `fd` into `bytes`.
+bool read_all(FileSystem& fs, int fd, const std::string& path, std::string& bytes,
+              std::string& error) {
     bytes.clear();
     char buf[65536];
     for (;;) {
-        ssize_t n = ::read(in.fd, buf, sizeof buf);
+        ssize_t n = fs.read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = failure("read", path);
@@ -57,30 +35,49 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& e
     }
 }
 
-bool load_list(const std::string& path, bool missing_ok, HeldList& list, std::string& error) {
+}  // namespace
+
+HeldList::~HeldList() {
+    release_list(start, last);
+}
+
+bool read_whole_file(FileSystem& fs, const std::string& path, std::string& bytes,
+                     std::string& error) {
+    if (path == "-") return read_all(fs, 0, path, bytes, error);
+    OpenFile in(fs, fs.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    if (!in.is_open()) {
+        error = failure("open", path);
+        return false;
+    }
+    return read_all(fs, in.fd(), path, bytes, error);
+}
+
+bool load_list(FileSystem& fs, const std::string& path, bool missing_ok, HeldList& list,
+               std::string& error) {
     release_list(list.start, list.last);
     // Without O_NONBLOCK a FIFO would hold the open until a writer came.
-    Fd in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (in.fd < 0) {
+    OpenFile in(fs, fs.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+    if (!in.is_open()) {
         if (errno == ENOENT && missing_ok) return true;
         error = failure("open", path);
         return false;
     }
     struct stat st;
-    if (fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fs.fstat(in.fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
         error = path + " is not a data file";
         return false;
     }
-    if (!read_data_file(in.fd, list.start, list.last)) {
+    if (!read_data_file(fs, in.fd(), list.start, list.last)) {
         error = "out of memory reading " + path;
         return false;
     }
     return true;
 }
 
-bool write_file_safely(const std::string& path, std::string_view text, std::string& error) {
+bool write_file_safely(FileSystem& fs, const std::string& path, std::string_view text,
+                       std::string& error) {
     // A link at the name is replaced, never followed, as the program's reports are.
-    SafeFile out;
+    SafeFile out(fs);
     if (!out.create(path, Links::kReplace, default_file_mode())) {
         error = failure("create a file beside", path);
         return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/file_system.h"
 #include "store/item.h"
 
 // The records of a list, given back to the pool when the holder goes.
@@ -19,15 +20,18 @@ struct HeldList {
 
 // Reads all of `path` ("-" for standard input) into `bytes`. False, with
 // `error` set, when it cannot be read.
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& error);
+bool read_whole_file(FileSystem& fs, const std::string& path, std::string& bytes,
+                     std::string& error);
 
 // Replaces the list by the records of the data file `path`, in the order the
 // program holds them after loading. A missing file gives the empty list when
 // `missing_ok`. False, with `error` set, when the file cannot be read.
-bool load_list(const std::string& path, bool missing_ok, HeldList& list, std::string& error);
+bool load_list(FileSystem& fs, const std::string& path, bool missing_ok, HeldList& list,
+               std::string& error);
 
 // Writes `text` to `path` through a new temporary file beside it, synced and
 // renamed over `path`; a symlink at `path` is replaced, not followed. False,
 // with `error` set, the temporary file removed and `path` untouched, when any
 // step fails.
-bool write_file_safely(const std::string& path, std::string_view text, std::string& error);
+bool write_file_safely(FileSystem& fs, const std::string& path, std::string_view text,
+                       std::string& error);

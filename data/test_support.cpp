@@ -11,12 +11,12 @@
 #include "store/list.h"
 #include "store/record.h"
 
-ToolRun tool(const std::vector<std::string>& args) {
+ToolRun tool(const std::vector<std::string>& args, FileSystem& fs) {
     std::vector<const char*> argv = {"pantrovo-data"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     std::ostringstream out, err;
     ToolRun run;
-    run.status = run_data_tool(static_cast<int>(argv.size()), argv.data(), out, err);
+    run.status = run_data_tool(static_cast<int>(argv.size()), argv.data(), out, err, fs);
     run.out = out.str();
     run.err = err.str();
     return run;
@@ -27,7 +27,7 @@ std::vector<std::string> loaded_records(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) return records;
     groceryItem *start = nullptr, *last = nullptr;
-    read_data_file(fd, start, last);
+    read_data_file(posix_file_system(), fd, start, last);
     ::close(fd);
     unsigned char bytes[kRecordSize];
     for (const groceryItem* i = start; i != nullptr; i = i->next) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "store/file_system.h"
 #include "store/item.h"
 
 struct ToolRun {
@@ -13,8 +14,9 @@ struct ToolRun {
     int status = -1;
 };
 
-// Runs pantrovo-data in this process with `args` after the program name.
-ToolRun tool(const std::vector<std::string>& args);
+// Runs pantrovo-data in this process with `args` after the program name, its
+// files read and written through `fs`.
+ToolRun tool(const std::vector<std::string>& args, FileSystem& fs = posix_file_system());
 
 // The records of the data file at `path` in the order the program holds them
 // after loading, each as its 179 encoded bytes.

@@ -33,6 +33,7 @@ namespace {
 constexpr const char* kName = "pantrovo-data: ";
 
 struct Options {
+    FileSystem* fs = nullptr;  // every file is read and written through it
     std::string file = kDataFile;
     std::string csv;
     std::string name;
@@ -50,9 +51,9 @@ int fail(std::ostream& err, const std::string& message, int status = 1) {
 }
 
 // The bytes after the last whole record of the data file, which loading leaves out.
-std::size_t partial_tail(const std::string& path) {
+std::size_t partial_tail(FileSystem& fs, const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return 0;
+    if (fs.stat(path.c_str(), &st) != 0) return 0;
     return static_cast<std::size_t>(st.st_size) % kRecordSize;
 }
 
@@ -78,7 +79,7 @@ int do_export_removed(const Options& o, std::ostream& out, std::ostream& err) {
     Archive archive;
     std::vector<std::string> problems;
     std::string error;
-    if (!load_archive(archive_path(o.file), false, archive, problems, error)) {
+    if (!load_archive(*o.fs, archive_path(o.file), false, archive, problems, error)) {
         return fail_with(problems, error, err);
     }
     out << archive_header() << "\r\n";
@@ -90,7 +91,7 @@ int do_export(const Options& o, bool removed, std::ostream& out, std::ostream& e
     if (removed) return do_export_removed(o, out, err);
     HeldList list;
     std::string error;
-    if (!load_list(o.file, false, list, error)) return fail(err, error);
+    if (!load_list(*o.fs, o.file, false, list, error)) return fail(err, error);
     write_csv(list.start, out);
     return finish(out, err);
 }
@@ -110,15 +111,16 @@ void warn_of_sentinels(const HeldList& list, const std::string& file, std::ostre
 // choice 9 saves them. Returns 0, or the exit status after saying what failed.
 int add_and_save(const Options& o, const std::vector<groceryItem>& rows, bool replace,
                  HeldList& list, std::ostream& err) {
-    std::size_t dropped = replace ? 0 : partial_tail(o.file);
+    std::size_t dropped = replace ? 0 : partial_tail(*o.fs, o.file);
     if (replace) release_list(list.start, list.last);
     if (!add_as_typed(rows, list.start, list.last)) return fail(err, "out of memory");
-    if (!write_data_file(o.file.c_str(), list.start)) {
-        return fail(err, "cannot write " + o.file + "; it is left as it was");
-    }
-    std::string backup = o.file + ".bak";
-    if (!write_data_file(backup.c_str(), list.start, file_mode_or_default(o.file.c_str()))) {
-        return fail(err, "cannot write " + backup + "; " + o.file + " is written");
+    switch (save_records(*o.fs, o.file, list.start)) {
+        case SaveResult::kNothingSaved:
+            return fail(err, "cannot write " + o.file + "; it is left as it was");
+        case SaveResult::kDataFileOnly:
+            return fail(err,
+                        "cannot write " + o.file + kBackupSuffix + "; " + o.file + " is written");
+        case SaveResult::kSaved: break;
     }
     if (dropped > 0) {
         err << kName << "the partial record of " << dropped << " bytes at the end of " << o.file
@@ -131,7 +133,7 @@ int add_and_save(const Options& o, const std::vector<groceryItem>& rows, bool re
 // Takes the lock on the folder of FILE, which the program holds while it runs;
 // false after saying so when another holds it.
 bool lock_folder(const Options& o, FolderLock& lock, std::ostream& err) {
-    if (lock.take(folder_of(o.file))) return true;
+    if (lock.take(*o.fs, directory_of(o.file))) return true;
     err << kInUseMessage << "\n";
     return false;
 }
@@ -140,7 +142,7 @@ int do_import(const Options& o, bool replace, std::ostream& out, std::ostream& e
     FolderLock lock;
     if (!lock_folder(o, lock, err)) return 1;
     std::string text, error;
-    if (!read_whole_file(o.csv, text, error)) return fail(err, error);
+    if (!read_whole_file(*o.fs, o.csv, text, error)) return fail(err, error);
     CsvImport csv = records_from_csv(text);
     for (const std::string& m : csv.messages) err << m << "\n";
     if (csv.problems != 0) {
@@ -149,7 +151,7 @@ int do_import(const Options& o, bool replace, std::ostream& out, std::ostream& e
                              " left as it was");
     }
     HeldList list;
-    if (!load_list(o.file, true, list, error)) return fail(err, error);
+    if (!load_list(*o.fs, o.file, true, list, error)) return fail(err, error);
     std::size_t before = 0;
     for (const groceryItem* i = list.start; i != nullptr; i = i->next) before++;
     if (int status = add_and_save(o, csv.records, replace, list, err)) return status;
@@ -185,7 +187,7 @@ int do_init(const Options& o, std::ostream& out, std::ostream& err) {
     FolderLock lock;
     if (!lock_folder(o, lock, err)) return 1;
     struct stat st;
-    if (lstat(o.file.c_str(), &st) == 0) {
+    if (o.fs->lstat(o.file.c_str(), &st) == 0) {
         return fail(err, o.file + " exists; init makes a new data file only");
     }
     char today[16];
@@ -194,7 +196,7 @@ int do_init(const Options& o, std::ostream& out, std::ostream& err) {
     groceryItem first = sentinel("000000", today), last = sentinel("zzzzzz", today);
     first.next = &last;
     last.prior = &first;
-    if (!write_data_file(o.file.c_str(), &first)) {
+    if (!write_data_file(*o.fs, o.file.c_str(), &first)) {
         return fail(err, "cannot write " + o.file + ": " + std::strerror(errno));
     }
     out << "wrote " << o.file << " with the records \"000000\" and \"zzzzzz\"\n";
@@ -222,7 +224,7 @@ int do_restore(const Options& o, bool by_name, std::ostream& out, std::ostream& 
     Archive archive;
     std::vector<std::string> problems;
     std::string error;
-    if (!load_archive(path, false, archive, problems, error)) {
+    if (!load_archive(*o.fs, path, false, archive, problems, error)) {
         return fail_with(problems, error + "; " + o.file + " left as it was", err);
     }
     std::vector<const groceryItem*> chosen;
@@ -241,7 +243,7 @@ int do_restore(const Options& o, bool by_name, std::ostream& out, std::ostream& 
     }
 
     HeldList list;
-    if (!load_list(o.file, true, list, error)) return fail(err, error);
+    if (!load_list(*o.fs, o.file, true, list, error)) return fail(err, error);
     // Each record FILE holds stands for one archived row of the same fields.
     std::map<std::string, std::size_t> held;
     for (const groceryItem* i = list.start; i != nullptr; i = i->next) held[record_key(*i)]++;
@@ -269,13 +271,13 @@ int do_restore(const Options& o, bool by_name, std::ostream& out, std::ostream& 
 
 int do_check(const Options& o, std::ostream& out, std::ostream& err) {
     std::string bytes, error;
-    if (!read_whole_file(o.file, bytes, error)) return fail(err, error, 2);
+    if (!read_whole_file(*o.fs, o.file, bytes, error)) return fail(err, error, 2);
     bool clean = check_data(bytes, out);
     std::string path = archive_path(o.file);
     struct stat st;
-    if (o.file != "-" && stat(path.c_str(), &st) == 0) {
+    if (o.file != "-" && o.fs->stat(path.c_str(), &st) == 0) {
         std::string text;
-        if (!read_whole_file(path, text, error)) return fail(err, error, 2);
+        if (!read_whole_file(*o.fs, path, text, error)) return fail(err, error, 2);
         std::vector<std::string> problems;
         Archive archive = read_archive(text, problems);
         for (const std::string& p : problems) out << path << ":" << p << "\n";
@@ -292,11 +294,12 @@ int do_check(const Options& o, std::ostream& out, std::ostream& err) {
 
 // Loads the records of `file` and its archive, a missing archive being an
 // empty one. 0, or the exit status after saying what went wrong.
-int load_purchases(const std::string& file, HeldList& list, Archive& archive, std::ostream& err) {
+int load_purchases(FileSystem& fs, const std::string& file, HeldList& list, Archive& archive,
+                   std::ostream& err) {
     std::string error;
-    if (!load_list(file, false, list, error)) return fail(err, error);
+    if (!load_list(fs, file, false, list, error)) return fail(err, error);
     std::vector<std::string> problems;
-    if (!load_archive(archive_path(file), true, archive, problems, error)) {
+    if (!load_archive(fs, archive_path(file), true, archive, problems, error)) {
         return fail_with(problems, error, err);
     }
     return 0;
@@ -306,7 +309,7 @@ int do_history(const Options& o, bool by_city, bool chart, std::ostream& out, st
     HeldList list;
     Archive archive;
     std::string error;
-    if (int status = load_purchases(o.file, list, archive, err)) return status;
+    if (int status = load_purchases(*o.fs, o.file, list, archive, err)) return status;
     const std::string* city = by_city ? &o.city : nullptr;
     Purchases purchases = purchases_of(list.start, o.name, city);
     RemovedOn removed;
@@ -315,7 +318,7 @@ int do_history(const Options& o, bool by_city, bool chart, std::ostream& out, st
     if (purchases.empty()) return fail(err, "no purchase of " + what + " in " + o.file);
     write_history(purchases, out, removed);
     std::string title = "Unit cost of " + o.name + (by_city ? " in " + o.city : ", all areas");
-    if (chart && !write_file_safely(o.svg, history_svg(purchases, title), error)) {
+    if (chart && !write_file_safely(*o.fs, o.svg, history_svg(purchases, title), error)) {
         return fail(err, error);
     }
     return finish(out, err);
@@ -345,7 +348,7 @@ int do_spending(const Options& o, bool by_city, bool chart, std::ostream& out, s
     HeldList list;
     Archive archive;
     std::string error;
-    if (int status = load_purchases(o.file, list, archive, err)) return status;
+    if (int status = load_purchases(*o.fs, o.file, list, archive, err)) return status;
     std::vector<Purchase> purchases;
     for (const groceryItem* i = list.start; i != nullptr; i = i->next) {
         purchases.push_back(purchase_of(*i));
@@ -378,7 +381,8 @@ int do_spending(const Options& o, bool by_city, bool chart, std::ostream& out, s
     } else {
         write_month_text(table, out);
     }
-    if (chart && !write_file_safely(o.svg, spending_svg(table, spending_title(filter)), error)) {
+    if (chart &&
+        !write_file_safely(*o.fs, o.svg, spending_svg(table, spending_title(filter)), error)) {
         return fail(err, error);
     }
     return finish(out, err);
@@ -390,8 +394,10 @@ void add_file(CLI::App* command, Options& o) {
 
 }  // namespace
 
-int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                  FileSystem& fs) {
     Options o;
+    o.fs = &fs;
     CLI::App app("The household's grocery records in and out, checked, and their prices over time.",
                  "pantrovo-data");
     app.require_subcommand(1);

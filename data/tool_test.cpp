@@ -251,7 +251,7 @@ TEST(Import, WaitsForNoOneAndWritesNothingWhileTheFolderIsInUse) {
     chmod("to/grocdat3", 0600);
     {
         FolderLock held;  // as a running program holds it
-        ASSERT_TRUE(held.take("to"));
+        ASSERT_TRUE(held.take(posix_file_system(), "to"));
         RunResult run = data_tool({"import", "one.csv", "to/grocdat3"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "grocdat3 is in use by another Pantrovo - leaving\n");

@@ -75,7 +75,8 @@ std::vector<std::string> encoded(const groceryItem* start, const groceryItem* la
 std::vector<std::string> load_encoded(groceryItem*& start, groceryItem*& last) {
     int fd = open(kDataFile, O_RDONLY | O_CLOEXEC);
     if (fd < 0) finding("cannot open the data file");
-    if (!read_data_file(fd, start, last)) finding("out of memory while loading");
+    if (!read_data_file(posix_file_system(), fd, start, last))
+        finding("out of memory while loading");
     close(fd);
     return encoded(start, last);
 }
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::sort(loaded.begin(), loaded.end());
     if (loaded != in_file) finding("the load does not hold the file's records");
 
-    if (!write_data_file(kDataFile, start)) finding("the save failed");
+    if (!write_data_file(posix_file_system(), kDataFile, start)) finding("the save failed");
     std::string saved = read_file(kDataFile);
     std::string expected;
     for (const std::string& r : first) expected += r;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/menu.h"
 #include "console/console.h"
-#include "console/menu.h"
 #include "fuzz_support.h"
 #include "store/archive.h"
 #include "store/datafile.h"
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StringConsole con(std::string(reinterpret_cast<const char*>(data), size));
     int status = 2;
     try {
-        status = run_pantrovo(con);
+        status = run_pantrovo(con, posix_file_system());
     } catch (const InputEnded&) {
     }
     if (status != 0 && status != 2) finding("a status other than 0 or 2");

@@ -26,15 +26,15 @@ const GuideLine kGuide[] = {
 
 // Writes each distinct name of the city area once, by the first record of its
 // run of equal names, and returns how many were written.
-long write_items(std::FILE* out, const groceryItem* start, std::string_view City) {
+long write_items(ReportFile& out, const groceryItem* start, std::string_view City) {
     std::string buffer_previousName = "empty";
     long count = 0;
     for (const groceryItem* info = start; info != nullptr; info = info->next) {
         std::string_view name = text_of(info->item_Name);
         if (!is_sentinel_name(info->item_Name) && text_of(info->item_City) == City &&
             name != buffer_previousName) {
-            std::fprintf(out, "  %d  %s  (%s)\n\n\n", info->item_days_until_expiration,
-                         info->item_Name, info->item_Comments);
+            out.print("  %d  %s  (%s)\n\n\n", info->item_days_until_expiration, info->item_Name,
+                      info->item_Comments);
             count++;
         }
         buffer_previousName = name;
@@ -42,14 +42,14 @@ long write_items(std::FILE* out, const groceryItem* start, std::string_view City
     return count;
 }
 
-void write_guide(std::FILE* out, float expiration_multiplier) {
-    std::fprintf(out, "\n\n             Expiration is %3.2f x the purchase frequency\n\n",
-                 static_cast<double>(expiration_multiplier));
+void write_guide(ReportFile& out, float expiration_multiplier) {
+    out.print("\n\n             Expiration is %3.2f x the purchase frequency\n\n",
+              static_cast<double>(expiration_multiplier));
     for (const GuideLine& line : kGuide) {
-        std::fprintf(out, line.format,
-                     static_cast<double>(line.days) * static_cast<double>(expiration_multiplier));
+        out.print(line.format,
+                  static_cast<double>(line.days) * static_cast<double>(expiration_multiplier));
     }
-    std::fprintf(out, "  Item quality 1 - poor 2 - fair 3 - average 4 - good 5 - very good\n\n");
+    out.print("  Item quality 1 - poor 2 - fair 3 - average 4 - good 5 - very good\n\n");
 }
 
 }  // namespace
@@ -66,21 +66,19 @@ void write_list(Pantry& p) {
                    "\n          Usually a number between 2.5 and 3 (2.9 works good):  ");
     con.write("                  Printing the list of items from ...\"grocdat3\"\n\n ");
 
-    ReportFile text_listing = open_report(newfilename);
+    ReportFile text_listing(p.fs, newfilename);
     if (!text_listing) {
         cannot_open_file(con);
         con.wait_key();
         return;
     }
-    std::FILE* out = text_listing.get();
-    std::fprintf(out, "  Exp. Item                                 Date printed:  %s\n\n",
-                 p.TodaysDate);
+    ReportFile& out = text_listing;
+    out.print("  Exp. Item                                 Date printed:  %s\n\n", p.TodaysDate);
     long count = write_items(out, p.start, City);
     write_guide(out, expiration_multiplier);
-    std::fprintf(out, "  There are currently %ld different items in the grocery list database",
-                 count);
-    std::fprintf(out, "\n\n");
-    std::fprintf(out, "  New items to add..");
+    out.print("  There are currently %ld different items in the grocery list database", count);
+    out.print("\n\n");
+    out.print("  New items to add..");
     if (!text_listing.finish()) {
         cannot_open_file(con);
         con.wait_key();

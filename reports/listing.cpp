@@ -9,13 +9,13 @@
 void list(Pantry& p) {
     Console& con = p.con;
     const std::string newfilename = report_name(p, ".dat");
-    ReportFile makelist = open_report(newfilename);
+    ReportFile makelist(p.fs, newfilename);
     con.clear_screen();
     if (makelist) {
-        std::fprintf(makelist.get(),
-                     "   This is the entire listing of items in the file:  \"grocdat3 \"\n"
-                     "   Date: %s \n\n",
-                     p.TodaysDate);
+        makelist.print(
+            "   This is the entire listing of items in the file:  \"grocdat3 \"\n"
+            "   Date: %s \n\n",
+            p.TodaysDate);
     }
     con.write("    This is the entire listing of items in the file: \"grocdat3\"");
     con.write("\n\n\n\n");
@@ -29,11 +29,10 @@ void list(Pantry& p) {
                   info->item_DatePurchased, info->item_storeName,
                   static_cast<double>(info->item_actualprice_paid));
             if (makelist) {
-                std::fprintf(makelist.get(), "  %s  %3.3f %s  %s  %s  %s paid $%3.2f\n",
-                             info->item_Name, static_cast<double>(info->item_UnitCost),
-                             info->item_Comments, info->item_Brand, info->item_DatePurchased,
-                             info->item_storeName,
-                             static_cast<double>(info->item_actualprice_paid));
+                makelist.print("  %s  %3.3f %s  %s  %s  %s paid $%3.2f\n", info->item_Name,
+                               static_cast<double>(info->item_UnitCost), info->item_Comments,
+                               info->item_Brand, info->item_DatePurchased, info->item_storeName,
+                               static_cast<double>(info->item_actualprice_paid));
             }
         }
         count++;
@@ -41,9 +40,8 @@ void list(Pantry& p) {
     }
 
     if (makelist) {
-        std::fprintf(makelist.get(),
-                     "\n               There are currently %ld items in the grocery list database",
-                     count);
+        makelist.print(
+            "\n               There are currently %ld items in the grocery list database", count);
     }
     if (makelist.finish()) {
         print(con,

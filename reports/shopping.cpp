@@ -66,23 +66,22 @@ void take(Comparison& c, const groceryItem& r) {
 
 // The report's state across the wanted items.
 struct ShoppingReport {
-    std::FILE* shp;
+    ReportFile& shp;
     bool print_all;
     float total_shopping_price = 0.0f;
 };
 
 // Writes the two lines that open paragraphs 1 to 4: the cheapest record, then
 // the dearest.
-void write_both_lines(std::FILE* out, const storageItem& best, const storageItem& expensive) {
-    std::fprintf(out, "  %s %s, %3.3f %s, units: %3.0f from %s on %s paid $%3.2f \n",
-                 best.brand.c_str(), best.name.c_str(), static_cast<double>(best.price),
-                 best.price_units_compare.c_str(), units_of(best), best.store.c_str(),
-                 best.date_of_purchase.c_str(), static_cast<double>(best.totalpaid));
-    std::fprintf(out,
-                 "  %s %s at %3.3f %s, units: %3.0f from %s on %s was\n  the most expensive item.",
-                 expensive.brand.c_str(), expensive.name.c_str(),
-                 static_cast<double>(expensive.price), expensive.price_units_compare.c_str(),
-                 units_of(expensive), expensive.store.c_str(), expensive.date_of_purchase.c_str());
+void write_both_lines(ReportFile& out, const storageItem& best, const storageItem& expensive) {
+    out.print("  %s %s, %3.3f %s, units: %3.0f from %s on %s paid $%3.2f \n", best.brand.c_str(),
+              best.name.c_str(), static_cast<double>(best.price), best.price_units_compare.c_str(),
+              units_of(best), best.store.c_str(), best.date_of_purchase.c_str(),
+              static_cast<double>(best.totalpaid));
+    out.print("  %s %s at %3.3f %s, units: %3.0f from %s on %s was\n  the most expensive item.",
+              expensive.brand.c_str(), expensive.name.c_str(), static_cast<double>(expensive.price),
+              expensive.price_units_compare.c_str(), units_of(expensive), expensive.store.c_str(),
+              expensive.date_of_purchase.c_str());
 }
 
 // Writes the paragraphs that set `best` against `expensive`, and adds the
@@ -95,38 +94,38 @@ void write_comparison(ShoppingReport& r, const storageItem& best, const storageI
 
     if (stores_differ && amount_saved >= 0.0f) {
         write_both_lines(r.shp, best, expensive);
-        std::fprintf(r.shp, "  You save $%3.2f at %s.\n\n ", static_cast<double>(amount_saved),
-                     best.store.c_str());
+        r.shp.print("  You save $%3.2f at %s.\n\n ", static_cast<double>(amount_saved),
+                    best.store.c_str());
     }
     if (stores_differ && amount_saved < 0.0f) {
         write_both_lines(r.shp, best, expensive);
-        std::fprintf(r.shp,
-                     "  Paid a cheaper price at %s because\n  of packaging but cheapest price %s "
-                     "is at %s.\n\n ",
-                     expensive.store.c_str(), best.price_units_compare.c_str(), best.store.c_str());
+        r.shp.print(
+            "  Paid a cheaper price at %s because\n  of packaging but cheapest price %s "
+            "is at %s.\n\n ",
+            expensive.store.c_str(), best.price_units_compare.c_str(), best.store.c_str());
     }
     if (!stores_differ && amount_saved > 0.0f) {
         write_both_lines(r.shp, best, expensive);
-        std::fprintf(r.shp, " Buy the %s brand for best price.\n\n ", best.brand.c_str());
+        r.shp.print(" Buy the %s brand for best price.\n\n ", best.brand.c_str());
     }
     if (stores_differ && amount_saved == 0.0f && dates_differ) {
         write_both_lines(r.shp, best, expensive);
-        std::fprintf(r.shp, " The dollar amounts are the same.\n\n ");
+        r.shp.print(" The dollar amounts are the same.\n\n ");
     }
     if (!stores_differ && !dates_differ) {
-        std::fprintf(r.shp,
-                     "  %s %s, %3.3f %s, units: %3.0f from %s on %s paid $%3.2f\n  This item "
-                     "doesn't have any other store to compare with.\n\n ",
-                     best.brand.c_str(), best.name.c_str(), static_cast<double>(best.price),
-                     best.price_units_compare.c_str(), units_of(best), best.store.c_str(),
-                     best.date_of_purchase.c_str(), static_cast<double>(best.totalpaid));
+        r.shp.print(
+            "  %s %s, %3.3f %s, units: %3.0f from %s on %s paid $%3.2f\n  This item "
+            "doesn't have any other store to compare with.\n\n ",
+            best.brand.c_str(), best.name.c_str(), static_cast<double>(best.price),
+            best.price_units_compare.c_str(), units_of(best), best.store.c_str(),
+            best.date_of_purchase.c_str(), static_cast<double>(best.totalpaid));
     }
 }
 
-void write_record_line(std::FILE* out, const groceryItem& r) {
-    std::fprintf(out, "  %s %s, %3.3f %s from %s on %s\n\n", r.item_Brand, r.item_Name,
-                 static_cast<double>(r.item_UnitCost), r.item_Comments, r.item_storeName,
-                 r.item_DatePurchased);
+void write_record_line(ReportFile& out, const groceryItem& r) {
+    out.print("  %s %s, %3.3f %s from %s on %s\n\n", r.item_Brand, r.item_Name,
+              static_cast<double>(r.item_UnitCost), r.item_Comments, r.item_storeName,
+              r.item_DatePurchased);
 }
 
 // The distinct wanted names, at most kMaxWanted, and the slots that want
@@ -270,18 +269,17 @@ groceryItem* findbest(Pantry& p) {
                                 "\n                     Enter 1: To print best priced items:   ",
                                 0, 1);
 
-    ReportFile shp = open_report(newfilename);
+    ReportFile shp(p.fs, newfilename);
     con.clear_screen();
     if (!shp) {
         cannot_open_file(con);
         con.wait_key();
         return nullptr;
     }
-    ShoppingReport r{shp.get(), choice == 0};
-    std::fprintf(r.shp, "                 Shopping list for             >> %s  <<\n\n",
-                 p.TodaysDate);
+    ShoppingReport r{shp, choice == 0};
+    r.shp.print("                 Shopping list for             >> %s  <<\n\n", p.TodaysDate);
 
-    if (count > 0) std::fprintf(r.shp, "  First item: %s\n\n", shop[0].c_str());
+    if (count > 0) r.shp.print("  First item: %s\n\n", shop[0].c_str());
     const Found found = walk(p.start, shop, count, City, r.print_all);
     for (int index = 0; index < count;) {
         if (r.print_all) {
@@ -296,16 +294,15 @@ groceryItem* findbest(Pantry& p) {
         index++;
         if (c.taken) write_comparison(r, c.best, c.expensive);
         if (!is_quit_word(shop[index])) {
-            std::fprintf(r.shp, "  Next/New item: %s\n\n", shop[index].c_str());
+            r.shp.print("  Next/New item: %s\n\n", shop[index].c_str());
         }
     }
 
     if (!r.print_all) {
-        std::fprintf(r.shp, "\n           Your estimated cost for groceries today is $%3.2f ",
-                     static_cast<double>(r.total_shopping_price));
+        r.shp.print("\n           Your estimated cost for groceries today is $%3.2f ",
+                    static_cast<double>(r.total_shopping_price));
     }
-    std::fprintf(r.shp, "\n          List complete. You have selected %d items to shop for. ",
-                 count);
+    r.shp.print("\n          List complete. You have selected %d items to shop for. ", count);
     if (shp.finish()) {
         print(con, "\n        Done building list. Your shopping list saved to %s ",
               newfilename.c_str());

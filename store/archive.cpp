@@ -15,33 +15,16 @@
 
 namespace {
 
-// An open descriptor, closed when it goes.
-struct Fd {
-    int fd;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+bool write_text(FileSystem& fs, int fd, std::string_view bytes) {
+    return write_all(fs, fd, bytes.data(), bytes.size());
 }
 
 // Reads the whole file through `ends`; false when a read fails.
-bool scan(int fd, RowEnds& ends) {
+bool scan(FileSystem& fs, int fd, RowEnds& ends) {
     std::vector<char> chunk(64 * 1024);
     off_t at = 0;
     for (;;) {
-        ssize_t n = ::pread(fd, chunk.data(), chunk.size(), at);
+        ssize_t n = fs.pread(fd, chunk.data(), chunk.size(), at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
@@ -51,15 +34,15 @@ bool scan(int fd, RowEnds& ends) {
 }
 
 // Appends to the open archive `fd`; on failure the caller puts it back.
-bool append(int fd, off_t& kept, std::string_view rows) {
+bool append(FileSystem& fs, int fd, off_t& kept, std::string_view rows) {
     RowEnds ends;
-    if (!scan(fd, ends)) return false;
+    if (!scan(fs, fd, ends)) return false;
     kept = static_cast<off_t>(ends.kept_length());
-    if (ftruncate(fd, kept) != 0) return false;
+    if (fs.ftruncate(fd, kept) != 0) return false;
     std::string lead;
     if (kept == 0) lead = archive_header() + "\r\n";
     if (!ends.kept_ends_line()) lead = "\r\n";  // damage kept whole: the rows start a line
-    return write_all(fd, lead) && write_all(fd, rows) && fsync(fd) == 0;
+    return write_text(fs, fd, lead) && write_text(fs, fd, rows) && fs.fsync(fd) == 0;
 }
 
 }  // namespace
@@ -92,29 +75,30 @@ std::size_t kept_length(std::string_view text) {
     return ends.kept_length();
 }
 
-bool append_to_archive(const char* path, std::string_view rows, mode_t new_mode) {
+bool append_to_archive(FileSystem& fs, const char* path, std::string_view rows, mode_t new_mode) {
     bool created = false;
     // Non-blocking, so that a FIFO in the archive's place cannot hang the save.
     const int flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK;
-    Fd f(::open(path, flags));
-    if (f.fd < 0 && errno == ENOENT) {
+    OpenFile f(fs, fs.open(path, flags, 0));
+    if (!f.is_open() && errno == ENOENT) {
         // Under the folder lock nobody else creates it meanwhile; a dangling
         // link gets its target created.
-        f.fd = ::open(path, flags | O_CREAT, 0600);
-        created = f.fd >= 0;
-        if (created) (void)fchmod(f.fd, new_mode);  // if refused, it stays private
+        f.reset(fs.open(path, flags | O_CREAT, 0600));
+        created = f.is_open();
+        if (created) (void)fs.fchmod(f.fd(), new_mode);  // if refused, it stays private
     }
-    if (f.fd < 0) return false;
+    if (!f.is_open()) return false;
     struct stat st;
-    if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (fs.fstat(f.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     off_t kept = st.st_size;
     // A new archive lasts only once its directory is synced.
-    if (append(f.fd, kept, rows) && (!created || sync_directory(path))) return true;
+    std::string file = follow_links(fs, path);
+    if (append(fs, f.fd(), kept, rows) && (!created || sync_directory_of(fs, file))) return true;
     struct stat link;
-    if (created && lstat(path, &link) == 0 && !S_ISLNK(link.st_mode)) {
-        ::unlink(path);
-    } else if (ftruncate(f.fd, created ? 0 : kept) == 0) {
-        fsync(f.fd);  // best effort: the rows cut short are ignored by readers anyway
+    if (created && fs.lstat(path, &link) == 0 && !S_ISLNK(link.st_mode)) {
+        fs.unlink(path);
+    } else if (fs.ftruncate(f.fd(), created ? 0 : kept) == 0) {
+        fs.fsync(f.fd());  // best effort: the rows cut short are ignored by readers anyway
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/file_system.h"
 #include "store/item.h"
 
 constexpr const char* kArchiveFile = "grocdat3.removed.csv";
@@ -51,4 +52,4 @@ std::size_t kept_length(std::string_view text);
 // this returns; a new file gets the mode `new_mode`. Returns false when a step
 // fails or `path` is not a regular file; the file is then left as it was (a
 // new one removed).
-bool append_to_archive(const char* path, std::string_view rows, mode_t new_mode);
+bool append_to_archive(FileSystem& fs, const char* path, std::string_view rows, mode_t new_mode);

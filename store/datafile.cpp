@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -40,14 +41,15 @@ constexpr std::size_t kMaxRecords = 0x80000000u;  // list positions leave the to
 // once, while the record is still in the cache. Each position is linked to its
 // neighbours as it is filled: the records are later moved, their links not.
 // Returns how many there were.
-std::size_t read_records(int fd, std::size_t capacity, groceryItem* items, LoadOrder& names) {
+std::size_t read_records(FileSystem& fs, int fd, std::size_t capacity, groceryItem* items,
+                         LoadOrder& names) {
     std::vector<unsigned char> chunk(kChunkRecords * kRecordSize);
     std::size_t n = 0;
     std::size_t have = 0;  // bytes of a record begun at the end of the last read
     while (n < capacity) {
         ssize_t got;
         do {
-            got = ::read(fd, chunk.data() + have, chunk.size() - have);
+            got = fs.read(fd, chunk.data() + have, chunk.size() - have);
         } while (got < 0 && errno == EINTR);
         if (got <= 0) break;
         have += static_cast<std::size_t>(got);
@@ -98,22 +100,36 @@ bool prepare_data_file(SafeFile& out, const char* path, const groceryItem* start
     return out.create(path, Links::kFollow, new_mode) && write_records(out, start) && out.sync();
 }
 
-bool write_data_file(const char* path, const groceryItem* start, mode_t new_mode) {
-    SafeFile out;
+bool write_data_file(FileSystem& fs, const char* path, const groceryItem* start, mode_t new_mode) {
+    SafeFile out(fs);
     return prepare_data_file(out, path, start, new_mode) && out.commit();
 }
 
-LoadResult load_data_file(const char* path, groceryItem*& start, groceryItem*& last) {
-    // Without O_NONBLOCK a FIFO would hold the open until a writer came.
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? LoadResult::kMissing : LoadResult::kCannotOpen;
-    struct stat st;
-    LoadResult result = LoadResult::kCannotOpen;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        result = read_data_file(fd, start, last) ? LoadResult::kLoaded : LoadResult::kOutOfMemory;
+SaveResult save_records(FileSystem& fs, const std::string& path, const groceryItem* start,
+                        const std::function<bool()>& before_replace) {
+    // The new file is complete and synced before anything else changes, and
+    // what must last before the old file goes has lasted before the rename.
+    SafeFile out(fs);
+    if (!prepare_data_file(out, path.c_str(), start, default_file_mode()) ||
+        (before_replace && !before_replace()) || !out.commit()) {
+        return SaveResult::kNothingSaved;
     }
-    ::close(fd);
-    return result;
+    std::string backup = path + kBackupSuffix;
+    if (!write_data_file(fs, backup.c_str(), start, file_mode_or_default(fs, path.c_str()))) {
+        return SaveResult::kDataFileOnly;
+    }
+    return SaveResult::kSaved;
+}
+
+LoadResult load_data_file(FileSystem& fs, const char* path, groceryItem*& start,
+                          groceryItem*& last) {
+    // Without O_NONBLOCK a FIFO would hold the open until a writer came.
+    OpenFile in(fs, fs.open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+    if (!in.is_open()) return errno == ENOENT ? LoadResult::kMissing : LoadResult::kCannotOpen;
+    struct stat st;
+    if (fs.fstat(in.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return LoadResult::kCannotOpen;
+    return read_data_file(fs, in.fd(), start, last) ? LoadResult::kLoaded
+                                                    : LoadResult::kOutOfMemory;
 }
 
 void order_and_link(groceryItem* items, std::size_t n, groceryItem*& start, groceryItem*& last) {
@@ -125,10 +141,10 @@ void order_and_link(groceryItem* items, std::size_t n, groceryItem*& start, groc
     order_block(items, n, names, start, last);
 }
 
-bool read_data_file(int fd, groceryItem*& start, groceryItem*& last) {
+bool read_data_file(FileSystem& fs, int fd, groceryItem*& start, groceryItem*& last) {
     release_list(start, last);
     struct stat st;
-    if (fstat(fd, &st) != 0) return true;
+    if (fs.fstat(fd, &st) != 0) return true;
     std::size_t capacity = static_cast<std::size_t>(st.st_size) / kRecordSize;
     if (capacity == 0) return true;
     if (capacity >= kMaxRecords) return false;
@@ -139,7 +155,7 @@ bool read_data_file(int fd, groceryItem*& start, groceryItem*& last) {
         // The order comes from the very names decoded, in the one read of the
         // file, so a file rewritten meanwhile still gives a list in order.
         LoadOrder names(items, capacity);
-        n = read_records(fd, capacity, items, names);
+        n = read_records(fs, fd, capacity, items, names);
         order_block(items, n, names, start, last);
     } catch (const std::bad_alloc&) {
         start = last = nullptr;

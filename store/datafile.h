@@ -5,11 +5,15 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
+#include <string>
 
+#include "store/file_system.h"
 #include "store/item.h"
 #include "store/safe_file.h"
 
 constexpr const char* kDataFile = "grocdat3";
+constexpr const char* kBackupSuffix = ".bak";  // the backup of any data file
 constexpr const char* kBackupFile = "grocdat3.bak";
 
 // Writes every record from `start` to `out`, one 179-byte record each, in list
@@ -23,8 +27,23 @@ bool prepare_data_file(SafeFile& out, const char* path, const groceryItem* start
 
 // prepare_data_file, then the commit: `path` holds the records, or is
 // untouched and false is returned.
-bool write_data_file(const char* path, const groceryItem* start,
+bool write_data_file(FileSystem& fs, const char* path, const groceryItem* start,
                      mode_t new_mode = default_file_mode());
+
+// How a save of the records and their backup ended.
+enum class SaveResult {
+    kSaved,         // the data file and then its backup hold the records
+    kDataFileOnly,  // the data file holds them; the backup is as it was
+    kNothingSaved,  // both are as they were
+};
+
+// The one save of a list: the data file `path` replaced safely, then its
+// backup `path`.bak, which takes the data file's mode. `before_replace`, when
+// given, runs once the new data file is complete and synced and before it
+// replaces the old one: what must last before the old records go (the
+// archive's append); false from it fails the save.
+SaveResult save_records(FileSystem& fs, const std::string& path, const groceryItem* start,
+                        const std::function<bool()>& before_replace = nullptr);
 
 // How a load of the data file ended.
 enum class LoadResult {
@@ -36,7 +55,8 @@ enum class LoadResult {
 
 // Replaces the list by the records of the data file `path`. The open never
 // blocks, and only a regular file is read.
-LoadResult load_data_file(const char* path, groceryItem*& start, groceryItem*& last);
+LoadResult load_data_file(FileSystem& fs, const char* path, groceryItem*& start,
+                          groceryItem*& last);
 
 // Reads the whole records of the open file `fd`, from its file position on,
 // into a list in the list's order: by name, records of equal name in the
@@ -44,7 +64,7 @@ LoadResult load_data_file(const char* path, groceryItem*& start, groceryItem*& l
 // partial last record is dropped. The file is read once; the order is worked
 // out from the names as decoded, so it holds whatever the file does meanwhile.
 // Returns false when memory ran out; the list is then empty.
-bool read_data_file(int fd, groceryItem*& start, groceryItem*& last);
+bool read_data_file(FileSystem& fs, int fd, groceryItem*& start, groceryItem*& last);
 
 // Places the `n` records of `items` (in file order) in list order, one after
 // another in the same block, and links them.

@@ -8,28 +8,23 @@
 #include <cerrno>
 
 FolderLock::~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) fs_->close(fd_);
 }
 
-bool FolderLock::take(const std::string& dir) {
+bool FolderLock::take(FileSystem& fs, const std::string& dir) {
     if (fd_ >= 0) return true;
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = fs.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return true;
     int rc;
     do {
-        rc = flock(fd, LOCK_EX | LOCK_NB);
+        rc = fs.flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         bool busy = errno == EWOULDBLOCK;
-        ::close(fd);
+        fs.close(fd);
         return !busy;
     }
+    fs_ = &fs;
     fd_ = fd;
     return true;
-}
-
-std::string folder_of(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }

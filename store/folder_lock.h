@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "store/file_system.h"
+
 // What a process that finds the folder locked writes before it leaves.
 constexpr const char* kInUseMessage = "grocdat3 is in use by another Pantrovo - leaving";
 
@@ -18,11 +20,9 @@ public:
     // Takes the lock on the directory `dir` without waiting. False only when
     // another process holds it; a folder that cannot be locked at all (one
     // that cannot be opened, a file system without locks) is used unlocked.
-    bool take(const std::string& dir);
+    bool take(FileSystem& fs, const std::string& dir);
 
 private:
+    FileSystem* fs_ = nullptr;  // the one the lock was taken through
     int fd_ = -1;
 };
-
-// The directory of the file `path`: "." for a plain name.
-std::string folder_of(const std::string& path);

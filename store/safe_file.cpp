@@ -6,7 +6,6 @@
 // disagree (around the creation and the rename).
 #include "store/safe_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,12 +14,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace {
-
-int open_file(const char* path, int flags, mode_t mode) {
-    return ::open(path, flags, mode);
-}
 
 const int kKillingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kSignals = sizeof kKillingSignals / sizeof kKillingSignals[0];
@@ -107,22 +103,16 @@ void release_slot(int k) {
     }
 }
 
+}  // namespace
+
 std::string directory_of(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
-
-bool sync_directory(const std::string& path) {
-    int fd = save_steps.open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) return true;
-    bool synced = save_steps.fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-    int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
+bool sync_directory_of(FileSystem& fs, const std::string& path) {
+    return fs.sync_directory(directory_of(path)) == 0 || errno == EINVAL || errno == ENOTSUP;
 }
 
 namespace {
@@ -139,27 +129,25 @@ std::string temporary_name(const std::string& target, int attempt) {
 
 }  // namespace
 
-SaveSteps save_steps = {open_file, ::write, ::fsync, ::close, ::rename};
-
 mode_t default_file_mode() {
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
 }
 
-mode_t file_mode_or_default(const char* path) {
+mode_t file_mode_or_default(FileSystem& fs, const char* path) {
     struct stat st;
-    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+    if (fs.stat(path, &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
     return default_file_mode();
 }
 
-std::string follow_links(const std::string& path) {
+std::string follow_links(FileSystem& fs, const std::string& path) {
     std::string p = path;
     for (int hop = 0; hop < 40; hop++) {
         struct stat st;
-        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        if (fs.lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
         char link[PATH_MAX];
-        ssize_t n = readlink(p.c_str(), link, sizeof link);
+        ssize_t n = fs.readlink(p.c_str(), link, sizeof link);
         if (n <= 0 || static_cast<std::size_t>(n) == sizeof link) return "";
         std::string to(link, static_cast<std::size_t>(n));
         std::size_t slash = p.rfind('/');
@@ -176,7 +164,7 @@ SafeFile::~SafeFile() {
 bool SafeFile::create(const std::string& target, Links links, mode_t new_mode) {
     abandon();
     failed_ = synced_ = false;
-    target_ = links == Links::kFollow ? follow_links(target) : target;
+    target_ = links == Links::kFollow ? follow_links(fs_, target) : target;
     if (target_.empty()) {
         errno = ELOOP;
         return false;
@@ -184,7 +172,7 @@ bool SafeFile::create(const std::string& target, Links links, mode_t new_mode) {
     mode_ = new_mode & 07777;
     has_owner_ = false;
     struct stat st;
-    if (lstat(target_.c_str(), &st) == 0) {
+    if (fs_.lstat(target_.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             errno = EISDIR;
             return false;
@@ -199,7 +187,8 @@ bool SafeFile::create(const std::string& target, Links links, mode_t new_mode) {
     for (int attempt = 0; attempt < 100; attempt++) {
         std::string name = temporary_name(target_, attempt);
         BlockSignals block;
-        fd_ = save_steps.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // Exclusive: never through a name that something, a link say, already has.
+        fd_ = fs_.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
             temp_ = name;
             slot_ = take_slot(temp_);
@@ -212,19 +201,9 @@ bool SafeFile::create(const std::string& target, Links links, mode_t new_mode) {
 
 bool SafeFile::write(const void* data, std::size_t size) {
     if (fd_ < 0 || failed_) return false;
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = save_steps.write(fd_, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            failed_ = true;
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    if (write_all(fs_, fd_, data, size)) return true;
+    failed_ = true;
+    return false;
 }
 
 bool SafeFile::sync() {
@@ -236,16 +215,17 @@ bool SafeFile::sync() {
     if (has_owner_ && (uid_ != geteuid() || gid_ != getegid())) {
         // Where the process may: the owner only by privilege, the group when
         // the user belongs to it.
-        if (fchown(fd_, uid_, gid_) != 0 && fchown(fd_, static_cast<uid_t>(-1), gid_) != 0) {
+        if (fs_.fchown(fd_, uid_, gid_) != 0 &&
+            fs_.fchown(fd_, static_cast<uid_t>(-1), gid_) != 0) {
         }
     }
     // A file system without modes refuses this; the records matter more, and
     // the file then stays private rather than becoming more open.
-    fchmod(fd_, mode_);
-    bool ok = save_steps.fsync(fd_) == 0;
+    fs_.fchmod(fd_, mode_);
+    bool ok = fs_.fsync(fd_) == 0;
     int fd = fd_;
     fd_ = -1;
-    ok = save_steps.close(fd) == 0 && ok;
+    ok = fs_.close(fd) == 0 && ok;
     if (!ok) {
         failed_ = true;
         return false;
@@ -263,7 +243,7 @@ bool SafeFile::commit() {
     }
     {
         BlockSignals block;
-        if (save_steps.rename(temp_.c_str(), target_.c_str()) == 0) {
+        if (fs_.rename(temp_.c_str(), target_.c_str()) == 0) {
             release_slot(slot_);
             slot_ = -1;
             temp_.clear();
@@ -275,16 +255,16 @@ bool SafeFile::commit() {
         errno = error;
         return false;
     }
-    return sync_directory(target_);
+    return sync_directory_of(fs_, target_);
 }
 
 void SafeFile::abandon() {
     int error = errno;
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) fs_.close(fd_);
     fd_ = -1;
     if (!temp_.empty()) {
         BlockSignals block;
-        ::unlink(temp_.c_str());
+        fs_.unlink(temp_.c_str());
         release_slot(slot_);
         slot_ = -1;
         temp_.clear();
@@ -298,13 +278,12 @@ void remove_temporaries_now() {
     errno = saved_errno;
 }
 
-void remove_leftovers(const std::string& dir,
+void remove_leftovers(FileSystem& fs, const std::string& dir,
                       const std::function<bool(const std::string& name)>& wanted) {
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return;
+    std::vector<std::string> names;
+    if (!fs.list_directory(dir, names)) return;
     const std::size_t marker = std::strlen(kTempMarker);
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
+    for (const std::string& name : names) {
         std::size_t at = name.find(kTempMarker, 1);
         if (name[0] != '.' || at == std::string::npos || at == 1 || at + marker == name.size()) {
             continue;
@@ -312,15 +291,14 @@ void remove_leftovers(const std::string& dir,
         if (!wanted(name.substr(1, at - 1))) continue;
         std::string path = dir == "." ? name : dir + "/" + name;
         struct stat st;
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+        if (fs.lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fs.unlink(path.c_str());
     }
-    closedir(d);
 }
 
-void remove_leftovers_of(const std::string& target) {
-    std::string file = follow_links(target);
+void remove_leftovers_of(FileSystem& fs, const std::string& target) {
+    std::string file = follow_links(fs, target);
     if (file.empty()) return;
     std::size_t slash = file.rfind('/');
     std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
-    remove_leftovers(directory_of(file), [&](const std::string& name) { return name == base; });
+    remove_leftovers(fs, directory_of(file), [&](const std::string& name) { return name == base; });
 }

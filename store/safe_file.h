@@ -10,15 +10,7 @@
 #include <functional>
 #include <string>
 
-// The system calls a safe write makes. Tests replace them to make a step fail.
-struct SaveSteps {
-    int (*open)(const char* path, int flags, mode_t mode);
-    ssize_t (*write)(int fd, const void* data, std::size_t size);
-    int (*fsync)(int fd);
-    int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
-};
-extern SaveSteps save_steps;
+#include "store/file_system.h"
 
 // What a symlink standing at the target's name gets.
 enum class Links {
@@ -34,24 +26,29 @@ mode_t default_file_mode();
 
 // The permission bits of the file `path` names (links followed), or
 // default_file_mode() when there is no such file.
-mode_t file_mode_or_default(const char* path);
+mode_t file_mode_or_default(FileSystem& fs, const char* path);
 
 // `path` with every symlink along its last part followed, so that a dangling
-// link gives the file it would point to. Empty when the links loop.
-std::string follow_links(const std::string& path);
+// link gives the file it would point to. A relative link is read from the
+// folder the link stands in. Empty when the links loop.
+std::string follow_links(FileSystem& fs, const std::string& path);
+
+// The directory that holds `path`: "." for a plain name.
+std::string directory_of(const std::string& path);
 
 // Syncs the directory that holds `path`, so that a rename or a new file there
 // lasts. False when the sync fails, since the change may then be lost in a
 // crash; a directory that cannot be opened for reading, or a file system that
 // cannot sync directories, leaves nothing to do and is no failure.
-bool sync_directory(const std::string& path);
+bool sync_directory_of(FileSystem& fs, const std::string& path);
 
-// One file being replaced. The temporary file is removed when the object goes
-// without commit() having worked, and also when SIGINT, SIGTERM, SIGHUP or
-// SIGQUIT ends the program meanwhile.
+// One file being replaced through `fs`. The temporary file is removed when the
+// object goes without commit() having worked, and also when SIGINT, SIGTERM,
+// SIGHUP or SIGQUIT ends the program meanwhile (unless the program was started
+// ignoring that signal: it stays ignored).
 class SafeFile {
 public:
-    SafeFile() = default;
+    explicit SafeFile(FileSystem& fs) : fs_(fs) {}
     ~SafeFile();
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
@@ -87,6 +84,7 @@ public:
     const std::string& target() const { return target_; }
 
 private:
+    FileSystem& fs_;
     std::string target_;
     std::string temp_;
     int fd_ = -1;
@@ -100,14 +98,15 @@ private:
 };
 
 // Removes every temporary file that exists now. Safe to call from a signal
-// handler that is about to end the program.
+// handler that is about to end the program, which is why it calls unlink()
+// itself rather than through a FileSystem.
 void remove_temporaries_now();
 
 // Removes the temporary files that a killed run left in `dir`: the regular
 // files named "." + name + kTempMarker + anything for which wanted(name) holds.
-void remove_leftovers(const std::string& dir,
+void remove_leftovers(FileSystem& fs, const std::string& dir,
                       const std::function<bool(const std::string& name)>& wanted);
 
 // Removes the leftover temporary files of `target` (links followed), in the
 // directory where a save of it makes them.
-void remove_leftovers_of(const std::string& target);
+void remove_leftovers_of(FileSystem& fs, const std::string& target);

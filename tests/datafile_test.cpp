@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "console/saving.h"
+#include "fault_file_system.h"
 #include "store/list.h"
 #include "store/record.h"
 #include "test_support.h"
@@ -28,7 +29,7 @@ struct Loaded {
 std::vector<std::string> load_names(const std::string& path, Loaded& list) {
     int fd = open(path.c_str(), O_RDONLY);
     EXPECT_GE(fd, 0);
-    EXPECT_TRUE(read_data_file(fd, list.start, list.last));
+    EXPECT_TRUE(read_data_file(posix_file_system(), fd, list.start, list.last));
     close(fd);
     std::vector<std::string> keys;
     for (groceryItem* i = list.start; i != nullptr; i = i->next) {
@@ -60,7 +61,7 @@ TEST(DataFile, SaveAndLoadAgainRestoresEqualNames) {
     Loaded first;
     EXPECT_EQ(load_names("grocdat3", first),
               (std::vector<std::string>{"bread@StoreA", "milk@older", "milk@newer"}));
-    ASSERT_TRUE(write_data_file("grocdat3", first.start));
+    ASSERT_TRUE(write_data_file(posix_file_system(), "grocdat3", first.start));
     Loaded second;
     EXPECT_EQ(load_names("grocdat3", second),
               (std::vector<std::string>{"bread@StoreA", "milk@newer", "milk@older"}));
@@ -90,7 +91,7 @@ TEST(DataFile, GarbageInLinksAndTailsLoadsTheSameList) {
     write_file("grocdat3", dirty);
     Loaded list;
     load_names("grocdat3", list);
-    ASSERT_TRUE(write_data_file("grocdat3", list.start));
+    ASSERT_TRUE(write_data_file(posix_file_system(), "grocdat3", list.start));
     Loaded again;
     EXPECT_EQ(load_names("grocdat3", again),
               (std::vector<std::string>{"eggs@StoreA", "milk@StoreA"}));
@@ -100,9 +101,8 @@ TEST(DataFile, GarbageInLinksAndTailsLoadsTheSameList) {
 TEST(DataFile, EmptyListSavesTwoEmptyFiles) {
     TempDir dir;
     StringConsole con("k");
-    Pantry p(con);
+    Pantry p(con, posix_file_system());
     ASSERT_TRUE(save(p));
-    ASSERT_TRUE(saveDataBackup(p));
     EXPECT_EQ(
         con.output,
         "\n           saved grocdat3...\n           saved grocdat3.bak - press a key to continue");
@@ -116,56 +116,12 @@ TEST(DataFile, LoadShowsItsMessageAndWaits) {
     TempDir dir;
     write_file("grocdat3", "");
     StringConsole con("k");
-    Pantry p(con);
+    Pantry p(con, posix_file_system());
     ASSERT_EQ(load(p), LoadResult::kLoaded);
     EXPECT_EQ(con.output, "                loaded file - press a key to continue");
     EXPECT_EQ(con.key_waits, 1);
     EXPECT_EQ(p.start, nullptr);
 }
-
-// Replaces one step of a save by a failing one for as long as it lives.
-class FailingStep {
-public:
-    enum Step { kOpen, kWrite, kSecondWrite, kFsync, kClose, kRename };
-    explicit FailingStep(Step step) : saved_(save_steps) {
-        active = step;
-        writes = 0;
-        switch (step) {
-            case kOpen:
-                save_steps.open = [](const char*, int, mode_t) { return fail<int>(EACCES); };
-                break;
-            case kWrite:
-            case kSecondWrite: save_steps.write = counted_write; break;
-            case kFsync: save_steps.fsync = [](int) { return fail<int>(EIO); }; break;
-            case kClose:
-                save_steps.close = [](int fd) {
-                    ::close(fd);
-                    return fail<int>(EIO);
-                };
-                break;
-            case kRename:
-                save_steps.rename = [](const char*, const char*) { return fail<int>(EXDEV); };
-                break;
-        }
-    }
-    ~FailingStep() { save_steps = saved_; }
-
-private:
-    template <typename T>
-    static T fail(int error) {
-        errno = error;
-        return -1;
-    }
-    // Writes the first chunk for kSecondWrite, then a disk that is full.
-    static ssize_t counted_write(int fd, const void* data, std::size_t size) {
-        if (active == kSecondWrite && writes++ == 0) return ::write(fd, data, size);
-        if (size > 1) return ::write(fd, data, size / 2);  // a short write: the disk filled up
-        return fail<ssize_t>(ENOSPC);
-    }
-    static inline Step active;
-    static inline int writes;
-    SaveSteps saved_;
-};
 
 TEST(DataFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     TempDir dir;
@@ -173,71 +129,45 @@ TEST(DataFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     std::vector<Item> many;
     for (int k = 0; k < kRecords; k++) many.push_back({"item" + std::to_string(k)});
     std::string old_bytes = file_bytes({{"old"}});
-    const FailingStep::Step steps[] = {FailingStep::kOpen,        FailingStep::kWrite,
-                                       FailingStep::kSecondWrite, FailingStep::kFsync,
-                                       FailingStep::kClose,       FailingStep::kRename};
-    for (FailingStep::Step step : steps) {
+    const struct {
+        const char* call;
+        int error;
+        int nth;
+    } steps[] = {
+        {"open", EACCES, 1},
+        {"write", FaultFileSystem::kShortWrite, 1},  // the disk fills up at once
+        {"write", FaultFileSystem::kShortWrite, 2},  // after the first piece
+        {"write", EIO, 1},
+        {"fsync", EIO, 1},
+        {"close", EIO, 1},
+        {"rename", EXDEV, 1},
+    };
+    for (const auto& c : steps) {
+        std::string step = std::string(c.call) + " #" + std::to_string(c.nth) + " errno " +
+                           std::to_string(c.error);
+        unlink("grocdat3.bak");  // the later save of the case before wrote it
         write_file("grocdat3", old_bytes);
         write_file("many", file_bytes(many));
         Loaded list;
         load_names("many", list);
         unlink("many");
         StringConsole con("k");
-        Pantry p(con);
+        FaultFileSystem fs;
+        // The first calls of a save are those of grocdat3's temporary file.
+        fs.fail(c.call, c.error, "", c.nth, c.error == FaultFileSystem::kShortWrite ? 1000 : 1);
+        Pantry p(con, fs);
         p.start = list.start;
-        {
-            FailingStep failing(step);
-            EXPECT_FALSE(save(p)) << "step " << step;
-        }
+        EXPECT_FALSE(save(p)) << "step " << step;
         EXPECT_EQ(con.output, "cannot open file\n") << "step " << step;
         EXPECT_EQ(con.key_waits, 1);
         EXPECT_EQ(read_file("grocdat3"), old_bytes) << "step " << step;
         EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"grocdat3"}) << "step " << step;
-        EXPECT_TRUE(save(p)) << "a later save works, step " << step;
+        Pantry again(con, posix_file_system());
+        again.start = list.start;
+        EXPECT_TRUE(save(again)) << "a later save works, step " << step;
         EXPECT_EQ(read_file("grocdat3").size(), kRecords * kRecordSize);
     }
 }
-
-// Records the syncs and renames of the saves made while it lives: "file" for
-// a sync of a file, "dir NAME" for a sync of the directory NAME (as a path
-// from the current one), "rename" for a rename. With `fail_dir_sync`, every
-// sync of a directory fails.
-class SyncRecorder {
-public:
-    explicit SyncRecorder(int fail_dir_sync) : saved_(save_steps) {
-        events.clear();
-        fail_dir_sync_ = fail_dir_sync;
-        save_steps.fsync = [](int fd) {
-            struct stat st;
-            if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
-                events.push_back("file");
-                return ::fsync(fd);
-            }
-            events.push_back("dir " + directory_named(st));
-            if (!fail_dir_sync_) return ::fsync(fd);
-            errno = fail_dir_sync_;
-            return -1;
-        };
-        save_steps.rename = [](const char* from, const char* to) {
-            events.push_back("rename");
-            return ::rename(from, to);
-        };
-    }
-    ~SyncRecorder() { save_steps = saved_; }
-
-    static inline std::vector<std::string> events;
-
-private:
-    static std::string directory_named(const struct stat& st) {
-        for (const char* name : {".", "sync"}) {
-            struct stat d;
-            if (stat(name, &d) == 0 && d.st_dev == st.st_dev && d.st_ino == st.st_ino) return name;
-        }
-        return "?";
-    }
-    static inline int fail_dir_sync_;
-    SaveSteps saved_;
-};
 
 TEST(DataFile, ASaveSyncsTheDirectoryOfItsFileAfterTheRename) {
     const struct {
@@ -263,15 +193,17 @@ TEST(DataFile, ASaveSyncsTheDirectoryOfItsFileAfterTheRename) {
         }
         const std::string at = c.linked ? "sync/records" : "grocdat3";
         write_file(at, "old");
-        {
-            SyncRecorder recorder(c.fail_dir_sync);
-            // A failing directory sync may lose the rename in a crash, so the
-            // save is not said to be made; one the file system cannot do is
-            // nothing to report.
-            EXPECT_EQ(write_data_file("grocdat3", &records[0], 0644), c.saved) << c.what;
-        }
-        const std::string synced = c.linked ? "dir sync" : "dir .";
-        EXPECT_EQ(SyncRecorder::events, (std::vector<std::string>{"file", "rename", synced}))
+        FaultFileSystem fs;
+        if (c.fail_dir_sync != 0) fs.fail("sync_directory", c.fail_dir_sync);
+        // A failing directory sync may lose the rename in a crash, so the
+        // save is not said to be made; one the file system cannot do is
+        // nothing to report.
+        EXPECT_EQ(write_data_file(fs, "grocdat3", &records[0], 0644), c.saved) << c.what;
+        const std::string temp = c.linked ? "sync/.records.tmp" : ".grocdat3.tmp";
+        EXPECT_EQ(
+            fs.log({"fsync", "rename", "sync_directory"}),
+            (std::vector<std::string>{"fsync " + temp, "rename " + at,
+                                      std::string("sync_directory ") + (c.linked ? "sync" : ".")}))
             << c.what;
         EXPECT_EQ(read_file(at), file_bytes(items)) << c.what;
         EXPECT_EQ(list_dir(dir.path() + "/sync"),

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/menu.h"
 #include "console/console.h"
-#include "console/menu.h"
+#include "fault_file_system.h"
 #include "store/archive.h"
 #include "store/datafile.h"
 #include "store/list.h"
@@ -53,25 +54,15 @@ private:
 };
 
 // Records the bytes of every save that reaches its rename, by target name.
-class SaveRecorder {
+class SaveRecorder : public FaultFileSystem {
 public:
-    SaveRecorder() : saved_(save_steps) {
-        saves().clear();
-        save_steps.rename = [](const char* from, const char* to) {
-            std::string bytes = read_file(from);
-            int rc = ::rename(from, to);
-            if (rc == 0) saves().insert(std::string(to) + ":" + bytes);
-            return rc;
-        };
+    int rename(const char* from, const char* to) override {
+        std::string bytes = read_file(from);
+        int rc = FaultFileSystem::rename(from, to);
+        if (rc == 0) saves.insert(std::string(to) + ":" + bytes);
+        return rc;
     }
-    ~SaveRecorder() { save_steps = saved_; }
-    static std::set<std::string>& saves() {
-        static std::set<std::string> s;
-        return s;
-    }
-
-private:
-    SaveSteps saved_;
+    std::set<std::string> saves;
 };
 
 struct Session {
@@ -94,12 +85,14 @@ void reset_directory(const TempDir& dir, const Session& s) {
     }
 }
 
-// Runs the session's script cut at `length` in process; returns the status.
-int run_cut(const Session& s, std::size_t length, std::string& output) {
+// Runs the session's script cut at `length` in process on `fs`; returns the
+// status.
+int run_cut(const Session& s, std::size_t length, std::string& output,
+            FileSystem& fs = posix_file_system()) {
     BoundedConsole con(s.script().substr(0, length));
     int status = 2;
     try {
-        status = run_pantrovo(con);
+        status = run_pantrovo(con, fs);
     } catch (const InputEnded&) {
     } catch (const Runaway&) {
         status = -1;
@@ -211,11 +204,11 @@ TEST(EndOfInput, EveryCutOfEverySessionEndsAndKeepsTheDataFilesWhole) {
         reset_directory(dir, s);
         std::string output;
         const std::size_t size = s.script().size();
-        ASSERT_EQ(run_cut(s, size, output), 0) << s.name << "\n" << output;
+        ASSERT_EQ(run_cut(s, size, output, recorder), 0) << s.name << "\n" << output;
         for (const char* text : s.shown) {
             EXPECT_NE(output.find(text), std::string::npos) << s.name << " never shows " << text;
         }
-        std::set<std::string> saves = SaveRecorder::saves();
+        const std::set<std::string>& saves = recorder.saves;
         for (std::size_t length = 0; length <= size; length++) {
             reset_directory(dir, s);
             int status = run_cut(s, length, output);

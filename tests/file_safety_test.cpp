@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_file_system.h"
 #include "reports/report.h"
 #include "store/datafile.h"
 #include "store/list.h"
@@ -84,18 +85,14 @@ TEST(FileSafety, TheTemporaryFileIsPrivateWhileItIsWritten) {
     TempDir dir;
     write_file("grocdat3", "");
     chmod("grocdat3", 0644);
-    static mode_t seen;
-    seen = 0;
-    SaveSteps saved = save_steps;
-    save_steps.write = [](int fd, const void* data, std::size_t size) {
+    mode_t seen = 0;
+    FaultFileSystem fs;
+    fs.before = [&](const FaultFileSystem::Step& s) {
         struct stat st;
-        if (fstat(fd, &st) == 0) seen = st.st_mode & 07777;
-        return ::write(fd, data, size);
+        if (s.call == "write" && fstat(s.fd, &st) == 0) seen = st.st_mode & 07777;
     };
     groceryItem item = make_item({"milk"});
-    bool written = write_data_file("grocdat3", &item);
-    save_steps = saved;
-    ASSERT_TRUE(written);
+    ASSERT_TRUE(write_data_file(fs, "grocdat3", &item));
     EXPECT_EQ(seen, 0600u);
     EXPECT_EQ(mode_of("grocdat3"), 0644u);
 }
@@ -217,20 +214,18 @@ TEST(FileSafety, ASignalThatEndsASaveOrAReportRemovesItsTemporaryFile) {
             setrlimit(RLIMIT_CORE, &no_core);
             static int sig;
             sig = row.sig;
+            FaultFileSystem fs;
             if (row.report) {
-                ReportFile report(name);
-                std::fprintf(report.get(), "half a report");
-                std::fflush(report.get());
+                ReportFile report(fs, name);
+                report.print("half a report");
                 raise(sig);
                 _exit(0);
             }
-            save_steps.write = [](int fd, const void* data, std::size_t size) {
-                ssize_t n = ::write(fd, data, size);
-                raise(sig);
-                return n;
+            fs.before = [](const FaultFileSystem::Step& s) {
+                if (s.call == "write") raise(sig);
             };
             groceryItem item = make_item({"milk"});
-            write_data_file(name, &item);
+            write_data_file(fs, name, &item);
             _exit(0);
         }
         int status = 0;

@@ -144,7 +144,7 @@ TEST(LoadOrder, MatchesOneByOneInsertion) {
         ASSERT_GE(fd, 0) << c.name;
         groceryItem* start = nullptr;
         groceryItem* last = nullptr;
-        ASSERT_TRUE(read_data_file(fd, start, last)) << c.name;
+        ASSERT_TRUE(read_data_file(posix_file_system(), fd, start, last)) << c.name;
         ::close(fd);
 
         EXPECT_EQ(tags_of(start), inserted_order(bytes)) << c.name;
@@ -225,7 +225,7 @@ TEST(LoadOrder, LargeFilesMatchASortOfTheNames) {
     ASSERT_GE(fd, 0);
     groceryItem* start = nullptr;
     groceryItem* last = nullptr;
-    ASSERT_TRUE(read_data_file(fd, start, last));
+    ASSERT_TRUE(read_data_file(posix_file_system(), fd, start, last));
     ::close(fd);
     EXPECT_EQ(tags_of(start), sorted_tags(names));
     release_list(start, last);
@@ -259,7 +259,7 @@ TEST(LoadOrder, AFileRewrittenDuringTheLoadStillGivesAnOrderedList) {
         ASSERT_GE(fd, 0);
         groceryItem* start = nullptr;
         groceryItem* last = nullptr;
-        ASSERT_TRUE(read_data_file(fd, start, last));
+        ASSERT_TRUE(read_data_file(posix_file_system(), fd, start, last));
         ::close(fd);
         std::size_t count = 0;
         const groceryItem* before = nullptr;

@@ -140,7 +140,7 @@ TEST(Menu, AKeyWaitAtEndOfInputReturnsAndTheNextReadEnds) {
 
 }  // namespace
 
-#include "console/menu.h"
+#include "app/menu.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/menu.h"
 #include "console/console.h"
-#include "console/menu.h"
+#include "fault_file_system.h"
 #include "store/datafile.h"
 #include "store/list.h"
 #include "store/record.h"
@@ -87,80 +88,49 @@ TEST(SaveFaults, AFullDiskKeepsBothFilesAndTheProgramGoesOn) {
     }
 }
 
-// Fails one step of every save of "grocdat3.bak" for as long as it lives;
-// saves of "grocdat3" work.
-class BackupStepFails {
-public:
-    enum Step { kOpen, kWrite, kFsync, kClose, kRename };
-    explicit BackupStepFails(Step step) : saved_(save_steps) {
-        step_ = step;
-        backup_fd_ = -1;
-        save_steps.open = [](const char* path, int flags, mode_t mode) {
-            bool backup = std::strncmp(path, ".grocdat3.bak.pantrovo-tmp-", 27) == 0;
-            if (backup && step_ == kOpen) return fail<int>(EACCES);
-            int fd = ::open(path, flags, mode);
-            backup_fd_ = backup ? fd : -1;  // a later save may get the same number
-            return fd;
-        };
-        save_steps.write = [](int fd, const void* data, std::size_t size) {
-            if (fd == backup_fd_ && step_ == kWrite) return fail<ssize_t>(ENOSPC);
-            return ::write(fd, data, size);
-        };
-        save_steps.fsync = [](int fd) {
-            if (fd == backup_fd_ && step_ == kFsync) return fail<int>(EIO);
-            return ::fsync(fd);
-        };
-        save_steps.close = [](int fd) {
-            int rc = ::close(fd);
-            if (fd == backup_fd_ && step_ == kClose) return fail<int>(EIO);
-            return rc;
-        };
-        save_steps.rename = [](const char* from, const char* to) {
-            if (std::strcmp(to, "grocdat3.bak") == 0 && step_ == kRename) return fail<int>(EXDEV);
-            return ::rename(from, to);
-        };
-    }
-    ~BackupStepFails() { save_steps = saved_; }
-
-private:
-    template <typename T>
-    static T fail(int error) {
-        errno = error;
-        return -1;
-    }
-    static inline Step step_;
-    static inline int backup_fd_;
-    SaveSteps saved_;
-};
-
 TEST(SaveFaults, ABackupFailingAfterAGoodSaveKeepsTheOldBackupAnd13Stays) {
     // The old files carry bytes after the names' NULs, so that a new save differs.
     std::string old_bytes = file_bytes({{"bread"}, {"milk"}});
     old_bytes[kOffName + 10] = 'x';
     old_bytes[kRecordSize + kOffName + 10] = 'y';
     const std::string new_bytes = file_bytes({{"bread"}, {"milk"}});
-    const BackupStepFails::Step steps[] = {BackupStepFails::kOpen, BackupStepFails::kWrite,
-                                           BackupStepFails::kFsync, BackupStepFails::kClose,
-                                           BackupStepFails::kRename};
-    for (BackupStepFails::Step step : steps) {
+    // Every save of the backup fails at this step; those of grocdat3 work.
+    const struct {
+        const char* call;
+        const char* path;
+        int error;
+    } steps[] = {
+        {"open", ".grocdat3.bak.tmp", EACCES}, {"write", ".grocdat3.bak.tmp", ENOSPC},
+        {"fsync", ".grocdat3.bak.tmp", EIO},   {"close", ".grocdat3.bak.tmp", EIO},
+        {"rename", "grocdat3.bak", EXDEV},     {"sync_directory", ".", EIO},
+    };
+    for (const auto& c : steps) {
+        const std::string step = c.call;
         TempDir dir;
         write_file("grocdat3", old_bytes);
         write_file("grocdat3.bak", old_bytes);
         StringConsole con(kSaveTwiceAndLeave);
-        {
-            BackupStepFails failing(step);
-            EXPECT_EQ(run_pantrovo(con), 0) << "step " << step;
+        FaultFileSystem fs;
+        // The directory's syncs after the backup's rename: the 2nd and the 4th.
+        if (step == "sync_directory") {
+            fs.fail(c.call, c.error, c.path, 2);
+            fs.fail(c.call, c.error, c.path, 4);
+        } else {
+            fs.fail(c.call, c.error, c.path, 1, 100);
         }
+        EXPECT_EQ(run_pantrovo(con, fs), 0) << "step " << step;
         EXPECT_EQ(count_of(con.output, std::string(kSavedData) + kFailed), 2u)
             << "step " << step << "\n"
             << con.output;
         EXPECT_EQ(read_file("grocdat3"), new_bytes) << "step " << step;
-        EXPECT_EQ(read_file("grocdat3.bak"), old_bytes) << "step " << step;
+        if (step != "sync_directory") {  // renamed, but perhaps not lasting
+            EXPECT_EQ(read_file("grocdat3.bak"), old_bytes) << "step " << step;
+        }
         EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}))
             << "step " << step;
 
         StringConsole again("k20250101 20250101\n13\nk");
-        EXPECT_EQ(run_pantrovo(again), 0) << "step " << step;
+        EXPECT_EQ(run_pantrovo(again, posix_file_system()), 0) << "step " << step;
         EXPECT_EQ(read_file("grocdat3.bak"), new_bytes) << "step " << step;
         release_pool();
     }

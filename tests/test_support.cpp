@@ -129,7 +129,7 @@ std::vector<std::string> list_dir(const std::string& path) {
 }
 
 CommandRun::CommandRun(std::string input, const std::vector<Item>& items, const char* date)
-    : con(std::move(input)), p(con) {
+    : con(std::move(input)), p(con, posix_file_system()) {
     set_text(p.TodaysDate, date);
     add(items);
 }

@@ -1,6 +1,6 @@
 // Start-up: load the data file when it exists and sweep out expired items;
 // then the menu loop runs each command the user picks.
-#include "console/menu.h"
+#include "app/menu.h"
 
 #include <cstdio>
 
@@ -62,14 +62,14 @@ int menu_select(Console& con) {
     return menu_choice(con, kMenu, 13);
 }
 
-int run_pantrovo(Console& con) {
+int run_pantrovo(Console& con, FileSystem& fs) {
     FolderLock lock;
-    if (!lock.take(".")) {
+    if (!lock.take(fs, ".")) {
         std::fprintf(stderr, "%s\n", kInUseMessage);
         return 1;
     }
-    remove_leftovers_at_start();
-    Pantry p(con);
+    remove_leftovers_at_start(fs);
+    Pantry p(con, fs);
     if (!start_up(p)) return 1;
     for (;;) {
         switch (menu_select(con)) {
@@ -81,14 +81,12 @@ int run_pantrovo(Console& con) {
             case 6: find_store(p); break;
             case 7: find_date(p); break;
             case 8: write_list(p); break;
-            case 9:
-                if (save(p)) saveDataBackup(p);
-                break;
+            case 9: save(p); break;
             case 10: measures(con); break;
             case 11: modify(p); break;
             case 12: return 0;
             case 13:
-                if (save(p) && saveDataBackup(p)) return 0;
+                if (save(p)) return 0;
                 break;
             default: break;
         }

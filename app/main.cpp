@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "console/menu.h"
+#include "app/menu.h"
 #include "console/terminal.h"
 
 namespace {
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     if (answered >= 0) return answered;
     StdConsole con;
     try {
-        return run_pantrovo(con);
+        return run_pantrovo(con, posix_file_system());
     } catch (const InputEnded&) {
         con.flush();
         std::fputs("input ended - leaving without saving\n", stderr);
