@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <random>
 
 #include "store/list.h"
 #include "tests/test_support.h"
@@ -250,6 +253,60 @@ TEST(AddAsTyped, LeavesTheListAsLinkingEachRowInTurnWould) {
     ASSERT_TRUE(add_as_typed({}, start, last));
     EXPECT_EQ(start, nullptr);
     EXPECT_EQ(last, nullptr);
+}
+
+// Names that tie often, share their first eight bytes and more, and hold
+// bytes from 0x80 up, which sort after every ASCII byte.
+std::string random_name(std::mt19937& random) {
+    static const char* const kStems[] = {
+        "milk",     "item0000", "item00001", "milk-whole-", "abcdefghijklmnopqrstuvwx",
+        "\xc3\xa9", "\xff\x80"};
+    auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
+    std::string name = kStems[pick(std::size(kStems))];
+    for (std::size_t tail = pick(4); tail > 0 && name.size() < kTextSize - 1; tail--) {
+        const char bytes[] = {'a', 'b', 'Z', '0', '\x7f', '\x80', '\xe9', '\xff'};
+        name += bytes[pick(sizeof bytes)];
+    }
+    return name;
+}
+
+TEST(AddAsTyped, MergesRandomRowsAsLinkingEachInTurnWould) {
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 300; trial++) {
+        const std::size_t old_count = random() % (trial % 3 == 0 ? 5 : 400);
+        const std::size_t row_count = random() % (trial % 5 == 0 ? 4 : 400);
+        auto records = [&](std::size_t count, char tag) {
+            std::vector<groceryItem> v;
+            for (std::size_t k = 0; k < count; k++) {
+                std::string store = tag + std::to_string(k);  // tells equal names apart
+                v.push_back(make_item({random_name(random), store}));
+            }
+            return v;
+        };
+        std::vector<groceryItem> old = records(old_count, 'o'), rows = records(row_count, 'r');
+        std::vector<groceryItem> old_copy = old, rows_copy = rows;
+        std::vector<groceryItem*> want = linked_one_by_one(old_copy, rows_copy);
+
+        groceryItem *start = nullptr, *last = nullptr;
+        for (const groceryItem& i : old) {
+            groceryItem* held = allocate_item();
+            *held = i;
+            Make_Linked_List(held, start, last);
+        }
+        ASSERT_TRUE(add_as_typed(rows, start, last));
+        std::size_t k = 0;
+        const groceryItem* before = nullptr;
+        for (const groceryItem* i = start; i != nullptr; before = i, i = i->next, k++) {
+            ASSERT_LT(k, want.size()) << "trial " << trial;
+            ASSERT_EQ(std::memcmp(i, want[k], offsetof(groceryItem, prior)), 0)
+                << "trial " << trial << " position " << k << ": " << i->item_storeName << " where "
+                << want[k]->item_storeName << " belongs";
+            ASSERT_EQ(i->prior, before) << "trial " << trial;
+        }
+        EXPECT_EQ(k, want.size()) << "trial " << trial;
+        EXPECT_EQ(last, before) << "trial " << trial;
+        release_list(start, last);
+    }
 }
 
 }  // namespace
