@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 
+#include "data/test_support.h"
 #include "store/list.h"
 #include "tests/test_support.h"
 
@@ -198,6 +199,61 @@ TEST(RecordsFromCsv, RowsOfEmptyCellsAreSkippedAndANameZeroWarned) {
     EXPECT_EQ(result.messages,
               std::vector<std::string>{"6:1: warning: name \"0\" is what a spreadsheet makes of "
                                        "\"000000\" - format the column as text"});
+}
+
+TEST(Import, AFieldTooLongIsRefusedAtItsLineAndColumnAndNothingIsWritten) {
+    // The columns in another order than usual, so that a column is numbered
+    // by its place in the header; line 2 fills every text to its 29 bytes.
+    const std::string header =
+        "city,brand,name,comments,store,date_purchased,unit_cost,price_paid,quality_rating,"
+        "days_until_expiration\n";
+    const std::string w29(29, 'w'), x30(30, 'x'), y40(40, 'y');
+    const std::string wide30 =
+        "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5"
+        "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5";
+    const std::vector<std::string> fine = {w29,        w29,   w29, w29, w29,
+                                           "20250102", "0.1", "1", "4", "7"};
+    struct Case {
+        std::size_t column;  // from 1, as the header numbers it
+        std::string field, problem;
+    } cases[] = {
+        {3, x30, "3:3: name \"" + x30 + "\" is 30 bytes, longer than 29"},
+        {5, x30, "3:5: store \"" + x30 + "\" is 30 bytes, longer than 29"},
+        {1, x30, "3:1: city \"" + x30 + "\" is 30 bytes, longer than 29"},
+        {1, y40, "3:1: city \"" + y40 + "\" is 40 bytes, longer than 29"},
+        {4, x30, "3:4: comments \"" + x30 + "\" is 30 bytes, longer than 29"},
+        {4, wide30, "3:4: comments \"" + wide30 + "\" is 30 bytes, longer than 29"},
+        {2, x30, "3:2: brand \"" + x30 + "\" is 30 bytes, longer than 29"},
+        {6, "202501021", "3:6: date_purchased \"202501021\" is not eight digits yyyymmdd"},
+    };
+    auto row = [](std::vector<std::string> fields) {
+        std::string text;
+        for (const std::string& f : fields) text += (text.empty() ? "" : ",") + f;
+        return text + "\n";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        std::vector<std::string> bad = fine;
+        bad[c.column - 1] = c.field;
+        const std::string csv = header + row(fine) + row(bad);
+        EXPECT_EQ(problems_of(csv), std::vector<std::string>{c.problem});
+
+        TempDir dir;
+        const std::string data = file_bytes({{"bread"}}), backup = file_bytes({{"older"}});
+        write_file("grocdat3", data);
+        write_file("grocdat3.bak", backup);
+        write_file("in.csv", csv);
+        ToolRun run = tool({"import", "in.csv"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  c.problem + "\npantrovo-data: in.csv: 1 problem; grocdat3 left as it was\n");
+        EXPECT_EQ(read_file("grocdat3"), data);
+        EXPECT_EQ(read_file("grocdat3.bak"), backup);
+        EXPECT_EQ(list_dir(dir.path()),
+                  (std::vector<std::string>{"grocdat3", "grocdat3.bak", "in.csv"}));
+    }
+    EXPECT_TRUE(problems_of(header + row(fine)).empty());
 }
 
 // The reference: each row linked in turn by the list's own insertion.
