@@ -11,13 +11,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <new>
 
 #include "data/csv_read.h"
 #include "data/text.h"
 #include "store/answers.h"
-#include "store/datafile.h"
 #include "store/list.h"
+#include "store/list_order.h"
 #include "store/record_csv.h"
 
 namespace {
@@ -371,20 +373,50 @@ CsvImport records_from_csv(std::string_view text) {
     return result;
 }
 
+namespace {
+
+// The positions of `rows` in list order: by name, and equal names in the
+// reverse of their row order, since linking one by one puts each record
+// before its equals.
+std::vector<std::size_t> rows_in_list_order(const std::vector<groceryItem>& rows) {
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t r = 0; r < rows.size(); r++) order[r] = rows.size() - 1 - r;
+    std::stable_sort(order.begin(), order.end(), [&rows](std::size_t a, std::size_t b) {
+        return std::strcmp(rows[a].item_Name, rows[b].item_Name) < 0;
+    });
+    return order;
+}
+
+}  // namespace
+
 bool add_as_typed(const std::vector<groceryItem>& rows, groceryItem*& start, groceryItem*& last) {
-    std::size_t old = 0;
-    for (const groceryItem* i = start; i != nullptr; i = i->next) old++;
-    groceryItem* items = allocate_items(old + rows.size());
+    if (rows.empty()) return true;
+    std::vector<std::size_t> order;
+    try {
+        order = rows_in_list_order(rows);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::size_t n = rows.size();
+    for (const groceryItem* i = start; i != nullptr; i = i->next) n++;
+    groceryItem* items = allocate_items(n);
     if (items == nullptr) return false;
-    // Linking one by one puts each record before its equals, so in the end
-    // every name's records stand as the new ones in reverse row order, then
-    // the old ones in list order. order_and_link gives each name's records in
-    // the reverse of their order in `items`; so the old records go in first,
-    // reversed, and the rows after them in row order.
-    std::size_t k = old;
-    for (const groceryItem* i = start; i != nullptr; i = i->next) items[--k] = *i;
-    for (std::size_t r = 0; r < rows.size(); r++) items[old + r] = rows[r];
+    // The list is in list order already, so one merge places every record;
+    // a new record goes before the old ones of its name.
+    const groceryItem* old = start;
+    std::size_t r = 0;
+    for (std::size_t k = 0; k < n; k++) {
+        if (r < order.size() &&
+            (old == nullptr || std::strcmp(rows[order[r]].item_Name, old->item_Name) <= 0)) {
+            items[k] = rows[order[r++]];
+        } else {
+            items[k] = *old;
+            old = old->next;
+        }
+        link_at(items, k, n);
+    }
     release_list(start, last);
-    order_and_link(items, old + rows.size(), start, last);
+    start = &items[0];
+    last = &items[n - 1];
     return true;
 }

@@ -24,7 +24,9 @@ struct CsvImport {
 // warning. Rows of empty cells are skipped and counted.
 CsvImport records_from_csv(std::string_view text);
 
-// Adds copies of `rows` to the list so that it ends exactly as linking them
-// one by one in row order would leave it, without walking the list per row.
+// Adds copies of `rows` to the list, which must be in list order as a load
+// leaves it, so that it ends exactly as linking them one by one in row order
+// would leave it, without walking the list per row. Each record is copied
+// once, into one new block in list order; the old records are released.
 // Returns false, with the list untouched, when memory ran out.
 bool add_as_typed(const std::vector<groceryItem>& rows, groceryItem*& start, groceryItem*& last);

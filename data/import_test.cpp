@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <random>
 
+#include "data/test_support.h"
 #include "store/list.h"
 #include "tests/test_support.h"
 
@@ -197,6 +201,61 @@ TEST(RecordsFromCsv, RowsOfEmptyCellsAreSkippedAndANameZeroWarned) {
                                        "\"000000\" - format the column as text"});
 }
 
+TEST(Import, AFieldTooLongIsRefusedAtItsLineAndColumnAndNothingIsWritten) {
+    // The columns in another order than usual, so that a column is numbered
+    // by its place in the header; line 2 fills every text to its 29 bytes.
+    const std::string header =
+        "city,brand,name,comments,store,date_purchased,unit_cost,price_paid,quality_rating,"
+        "days_until_expiration\n";
+    const std::string w29(29, 'w'), x30(30, 'x'), y40(40, 'y');
+    const std::string wide30 =
+        "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5"
+        "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5";
+    const std::vector<std::string> fine = {w29,        w29,   w29, w29, w29,
+                                           "20250102", "0.1", "1", "4", "7"};
+    struct Case {
+        std::size_t column;  // from 1, as the header numbers it
+        std::string field, problem;
+    } cases[] = {
+        {3, x30, "3:3: name \"" + x30 + "\" is 30 bytes, longer than 29"},
+        {5, x30, "3:5: store \"" + x30 + "\" is 30 bytes, longer than 29"},
+        {1, x30, "3:1: city \"" + x30 + "\" is 30 bytes, longer than 29"},
+        {1, y40, "3:1: city \"" + y40 + "\" is 40 bytes, longer than 29"},
+        {4, x30, "3:4: comments \"" + x30 + "\" is 30 bytes, longer than 29"},
+        {4, wide30, "3:4: comments \"" + wide30 + "\" is 30 bytes, longer than 29"},
+        {2, x30, "3:2: brand \"" + x30 + "\" is 30 bytes, longer than 29"},
+        {6, "202501021", "3:6: date_purchased \"202501021\" is not eight digits yyyymmdd"},
+    };
+    auto row = [](std::vector<std::string> fields) {
+        std::string text;
+        for (const std::string& f : fields) text += (text.empty() ? "" : ",") + f;
+        return text + "\n";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        std::vector<std::string> bad = fine;
+        bad[c.column - 1] = c.field;
+        const std::string csv = header + row(fine) + row(bad);
+        EXPECT_EQ(problems_of(csv), std::vector<std::string>{c.problem});
+
+        TempDir dir;
+        const std::string data = file_bytes({{"bread"}}), backup = file_bytes({{"older"}});
+        write_file("grocdat3", data);
+        write_file("grocdat3.bak", backup);
+        write_file("in.csv", csv);
+        ToolRun run = tool({"import", "in.csv"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  c.problem + "\npantrovo-data: in.csv: 1 problem; grocdat3 left as it was\n");
+        EXPECT_EQ(read_file("grocdat3"), data);
+        EXPECT_EQ(read_file("grocdat3.bak"), backup);
+        EXPECT_EQ(list_dir(dir.path()),
+                  (std::vector<std::string>{"grocdat3", "grocdat3.bak", "in.csv"}));
+    }
+    EXPECT_TRUE(problems_of(header + row(fine)).empty());
+}
+
 // The reference: each row linked in turn by the list's own insertion.
 std::vector<groceryItem*> linked_one_by_one(std::vector<groceryItem>& old,
                                             std::vector<groceryItem>& rows) {
@@ -250,6 +309,60 @@ TEST(AddAsTyped, LeavesTheListAsLinkingEachRowInTurnWould) {
     ASSERT_TRUE(add_as_typed({}, start, last));
     EXPECT_EQ(start, nullptr);
     EXPECT_EQ(last, nullptr);
+}
+
+// Names that tie often, share their first eight bytes and more, and hold
+// bytes from 0x80 up, which sort after every ASCII byte.
+std::string random_name(std::mt19937& random) {
+    static const char* const kStems[] = {
+        "milk",     "item0000", "item00001", "milk-whole-", "abcdefghijklmnopqrstuvwx",
+        "\xc3\xa9", "\xff\x80"};
+    auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
+    std::string name = kStems[pick(std::size(kStems))];
+    for (std::size_t tail = pick(4); tail > 0 && name.size() < kTextSize - 1; tail--) {
+        const char bytes[] = {'a', 'b', 'Z', '0', '\x7f', '\x80', '\xe9', '\xff'};
+        name += bytes[pick(sizeof bytes)];
+    }
+    return name;
+}
+
+TEST(AddAsTyped, MergesRandomRowsAsLinkingEachInTurnWould) {
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 300; trial++) {
+        const std::size_t old_count = random() % (trial % 3 == 0 ? 5 : 400);
+        const std::size_t row_count = random() % (trial % 5 == 0 ? 4 : 400);
+        auto records = [&](std::size_t count, char tag) {
+            std::vector<groceryItem> v;
+            for (std::size_t k = 0; k < count; k++) {
+                std::string store = tag + std::to_string(k);  // tells equal names apart
+                v.push_back(make_item({random_name(random), store}));
+            }
+            return v;
+        };
+        std::vector<groceryItem> old = records(old_count, 'o'), rows = records(row_count, 'r');
+        std::vector<groceryItem> old_copy = old, rows_copy = rows;
+        std::vector<groceryItem*> want = linked_one_by_one(old_copy, rows_copy);
+
+        groceryItem *start = nullptr, *last = nullptr;
+        for (const groceryItem& i : old) {
+            groceryItem* held = allocate_item();
+            *held = i;
+            Make_Linked_List(held, start, last);
+        }
+        ASSERT_TRUE(add_as_typed(rows, start, last));
+        std::size_t k = 0;
+        const groceryItem* before = nullptr;
+        for (const groceryItem* i = start; i != nullptr; before = i, i = i->next, k++) {
+            ASSERT_LT(k, want.size()) << "trial " << trial;
+            ASSERT_EQ(std::memcmp(i, want[k], offsetof(groceryItem, prior)), 0)
+                << "trial " << trial << " position " << k << ": " << i->item_storeName << " where "
+                << want[k]->item_storeName << " belongs";
+            ASSERT_EQ(i->prior, before) << "trial " << trial;
+        }
+        EXPECT_EQ(k, want.size()) << "trial " << trial;
+        EXPECT_EQ(last, before) << "trial " << trial;
+        release_list(start, last);
+    }
 }
 
 }  // namespace
