@@ -33,7 +33,7 @@ std::vector<std::string> FaultFileSystem::log(const std::vector<std::string>& ca
 }
 
 bool FaultFileSystem::fails(const std::string& call, const std::string& path, int* error, int fd) {
-    Step step{call, shown(path), fd};
+    Step step{call, shown(path), fd, path};
     steps.push_back(step);
     if (before) before(step);
     const Rule* failing = nullptr;

@@ -18,7 +18,8 @@ public:
     struct Step {
         std::string call;
         std::string path;
-        int fd = -1;  // the descriptor of a call on one
+        int fd = -1;       // the descriptor of a call on one
+        std::string name;  // the path exactly as the call gave it
     };
 
     // A write that fails this way writes half of its bytes instead, as a disk
