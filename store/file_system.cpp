@@ -82,19 +82,6 @@ bool write_all(FileSystem& fs, int fd, const void* data, std::size_t size) {
     return true;
 }
 
-ssize_t read_fully(FileSystem& fs, int fd, void* data, std::size_t size) {
-    char* p = static_cast<char*>(data);
-    std::size_t got = 0;
-    while (got < size) {
-        ssize_t n = fs.read(fd, p + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
-
 void OpenFile::reset(int fd) {
     if (fd_ >= 0) {
         int error = errno;

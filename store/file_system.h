@@ -53,10 +53,6 @@ FileSystem& posix_file_system();
 // writes nothing).
 bool write_all(FileSystem& fs, int fd, const void* data, std::size_t size);
 
-// Reads into `data` until `size` bytes or the end of the file, EINTR tried
-// again. The bytes read, or -1 with errno set when a read fails.
-ssize_t read_fully(FileSystem& fs, int fd, void* data, std::size_t size);
-
 // An open descriptor, closed through its file system when it goes.
 class OpenFile {
 public:
