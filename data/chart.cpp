@@ -59,6 +59,85 @@ struct Point {
     double cost;
 };
 
+// Each store's purchases that have a date and a finite unit cost, in date
+// order, and the days and unit costs they span when there is any.
+struct Points {
+    std::vector<std::vector<Point>> of_store;
+    long first_day = 0, last_day = 0;
+    double low = 0, high = 0;
+    bool any = false;
+};
+
+Points points_of(const std::vector<std::pair<std::string, Purchases>>& stores) {
+    Points points;
+    points.of_store.resize(stores.size());
+    for (std::size_t s = 0; s < stores.size(); s++) {
+        std::vector<Point>& line = points.of_store[s];
+        for (const groceryItem* p : stores[s].second) {
+            long day;
+            if (!day_of(p->item_DatePurchased, day) || !std::isfinite(p->item_UnitCost)) continue;
+            double cost = p->item_UnitCost;
+            line.push_back({day, cost});
+            bool any = points.any;
+            points.first_day = any ? std::min(points.first_day, day) : day;
+            points.last_day = any ? std::max(points.last_day, day) : day;
+            points.low = any ? std::min(points.low, cost) : cost;
+            points.high = any ? std::max(points.high, cost) : cost;
+            points.any = true;
+        }
+        std::stable_sort(line.begin(), line.end(),
+                         [](const Point& a, const Point& b) { return a.day < b.day; });
+    }
+    return points;
+}
+
+// Where a point goes on the page: its day across from `left` to `right`, a
+// single day in the middle; its unit cost up from `bottom` over the ticks.
+struct Scale {
+    double left, right, bottom;
+    long first_day, span;
+    Ticks ticks;
+
+    double x(long day) const {
+        if (span == 0) return (left + right) / 2;
+        return left + (right - left) * static_cast<double>(day - first_day) / span;
+    }
+    double y(double cost) const {
+        return bottom - kPlotHeight * (cost - ticks.first) / (ticks.last - ticks.first);
+    }
+};
+
+// The date labels under the x axis, as close as they fit apart.
+std::string date_labels(const Scale& scale, long last_day, double date_width) {
+    std::string svg;
+    double per_day =
+        scale.span == 0 ? 0 : (scale.right - scale.left) / static_cast<double>(scale.span);
+    for (long day : date_ticks(scale.first_day, last_day, per_day, date_width)) {
+        double x = scale.x(day);
+        svg += svg_line(x, scale.bottom, x, scale.bottom + 5, " stroke=\"black\"");
+        svg += svg_text(x, scale.bottom + 20, " class=\"date\" text-anchor=\"middle\"",
+                        civil_from_days(day));
+    }
+    return svg;
+}
+
+// One store's line through its points, and a dot at each.
+std::string store_line(const std::vector<Point>& line, const SeriesStyle& style,
+                       const Scale& scale) {
+    std::string coordinates;
+    for (const Point& p : line) {
+        coordinates += (coordinates.empty() ? "" : " ") + svg_number(scale.x(p.day)) + "," +
+                       svg_number(scale.y(p.cost));
+    }
+    std::string svg = "<polyline class=\"store\" points=\"" + coordinates + "\" fill=\"none\"" +
+                      stroke_of(style, 2) + "/>\n";
+    for (const Point& p : line) {
+        svg += "<circle cx=\"" + svg_number(scale.x(p.day)) + "\" cy=\"" +
+               svg_number(scale.y(p.cost)) + "\" r=\"3.5\" fill=\"" + style.colour + "\"/>\n";
+    }
+    return svg;
+}
+
 }  // namespace
 
 long days_from_civil(long y, long m, long d) {
@@ -110,82 +189,25 @@ std::vector<long> date_ticks(long first, long last, double pixels_per_day, doubl
 
 std::string history_svg(const Purchases& purchases, std::string_view title) {
     auto stores = by_store(purchases);
-    std::vector<std::vector<Point>> points(stores.size());
-    long first_day = 0, last_day = 0;
-    double low = 0, high = 0;
-    bool any = false;
-    for (std::size_t s = 0; s < stores.size(); s++) {
-        for (const groceryItem* p : stores[s].second) {
-            long day;
-            if (!day_of(p->item_DatePurchased, day) || !std::isfinite(p->item_UnitCost)) continue;
-            double cost = p->item_UnitCost;
-            points[s].push_back({day, cost});
-            first_day = any ? std::min(first_day, day) : day;
-            last_day = any ? std::max(last_day, day) : day;
-            low = any ? std::min(low, cost) : cost;
-            high = any ? std::max(high, cost) : cost;
-            any = true;
-        }
-        std::stable_sort(points[s].begin(), points[s].end(),
-                         [](const Point& a, const Point& b) { return a.day < b.day; });
-    }
-    if (!any) high = 1;
-    Ticks ticks = round_ticks(low, high);
-    double widest_tick = 0;
-    for (double v : ticks.values) {
-        widest_tick = std::max(widest_tick, text_width(tick_label(ticks, v), kFont));
-    }
+    Points points = points_of(stores);
+    Ticks ticks = round_ticks(points.low, points.any ? points.high : 1);
     double date_width = text_width("0000-00-00", kFont);
-    double left = std::clamp(40 + widest_tick, 70.0, 300.0), right = kWidth - date_width / 2 - 10;
-    double bottom = kTop + kPlotHeight;
-    long span = last_day - first_day;
-    auto x_of = [&](long day) {
-        if (span == 0) return (left + right) / 2;
-        return left + (right - left) * static_cast<double>(day - first_day) / span;
-    };
-    auto y_of = [&](double cost) {
-        return bottom - kPlotHeight * (cost - ticks.first) / (ticks.last - ticks.first);
-    };
+    double left = plot_left(ticks, kFont), right = kWidth - date_width / 2 - 10;
+    long span = points.last_day - points.first_day;
+    Scale scale{left, right, kTop + kPlotHeight, points.first_day, span, ticks};
 
     std::vector<std::string> names;
     for (const auto& store : stores) names.push_back(store.first);
-    double legend_top = bottom + 58;
+    double legend_top = scale.bottom + 58;
     Legend legend = draw_legend(names, LegendKey::kLine, left, legend_top, kWidth - left - 10);
     double height = std::ceil(legend_top + legend.height + 12);
 
     std::string svg = svg_start(kWidth, height, title);
-
-    // Axes, grid and labels.
-    svg += svg_y_grid(ticks, left, right, y_of);
-    if (any) {
-        double per_day = span == 0 ? 0 : (right - left) / static_cast<double>(span);
-        for (long day : date_ticks(first_day, last_day, per_day, date_width)) {
-            double x = x_of(day);
-            svg += svg_line(x, bottom, x, bottom + 5, " stroke=\"black\"");
-            svg += svg_text(x, bottom + 20, " class=\"date\" text-anchor=\"middle\"",
-                            civil_from_days(day));
-        }
-    }
-    svg += "<path d=\"M" + svg_number(left) + "," + svg_number(kTop) + " V" + svg_number(bottom) +
-           " H" + svg_number(right) + "\" fill=\"none\" stroke=\"black\"/>\n";
-    svg += svg_text((left + right) / 2, bottom + 40, " text-anchor=\"middle\"", "purchase date");
-    svg += "<text transform=\"translate(18 " + svg_number(kTop + kPlotHeight / 2) +
-           ") rotate(-90)\" text-anchor=\"middle\">unit cost</text>\n";
-
-    // One line per store; the legend.
+    svg += svg_y_grid(ticks, left, right, [&](double cost) { return scale.y(cost); });
+    if (points.any) svg += date_labels(scale, points.last_day, date_width);
+    svg += svg_axes(left, right, kTop, scale.bottom, "purchase date", "unit cost");
     for (std::size_t s = 0; s < stores.size(); s++) {
-        SeriesStyle style = series_style(s);
-        std::string coordinates;
-        for (const Point& p : points[s]) {
-            coordinates += (coordinates.empty() ? "" : " ") + svg_number(x_of(p.day)) + "," +
-                           svg_number(y_of(p.cost));
-        }
-        svg += "<polyline class=\"store\" points=\"" + coordinates + "\" fill=\"none\"" +
-               stroke_of(style, 2) + "/>\n";
-        for (const Point& p : points[s]) {
-            svg += "<circle cx=\"" + svg_number(x_of(p.day)) + "\" cy=\"" +
-                   svg_number(y_of(p.cost)) + "\" r=\"3.5\" fill=\"" + style.colour + "\"/>\n";
-        }
+        svg += store_line(points.of_store[s], series_style(s), scale);
     }
     svg += legend.svg;
     svg += "</svg>\n";

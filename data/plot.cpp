@@ -155,6 +155,14 @@ std::string tick_label(const Ticks& ticks, double value) {
     return label;
 }
 
+double plot_left(const Ticks& ticks, double font_size) {
+    double widest = 0;
+    for (double v : ticks.values) {
+        widest = std::max(widest, text_width(tick_label(ticks, v), font_size));
+    }
+    return std::clamp(40 + widest, 70.0, 300.0);
+}
+
 std::size_t label_stride(const std::vector<double>& xs, double label_width, double gap) {
     for (std::size_t s = 1; s < xs.size(); s++) {
         bool fits = true;
@@ -214,5 +222,16 @@ std::string svg_start(double width, double height, std::string_view title) {
            svg_number(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     svg += svg_text(width / 2, 28, " text-anchor=\"middle\" font-size=\"16\"", title);
+    return svg;
+}
+
+std::string svg_axes(double left, double right, double top, double bottom, std::string_view x_title,
+                     std::string_view y_title) {
+    std::string svg = "<path d=\"M" + svg_number(left) + "," + svg_number(top) + " V" +
+                      svg_number(bottom) + " H" + svg_number(right) +
+                      "\" fill=\"none\" stroke=\"black\"/>\n";
+    svg += svg_text((left + right) / 2, bottom + 40, " text-anchor=\"middle\"", x_title);
+    svg += "<text transform=\"translate(18 " + svg_number(top + (bottom - top) / 2) +
+           ") rotate(-90)\" text-anchor=\"middle\">" + xml_text(y_title) + "</text>\n";
     return svg;
 }

@@ -53,6 +53,10 @@ struct Ticks {
 };
 Ticks round_ticks(double low, double high, int most = 6);
 
+// The left edge of a plot whose y axis is labelled with `ticks` in
+// `font_size`: room for the widest label, kept within 70 to 300.
+double plot_left(const Ticks& ticks, double font_size);
+
 // The label of a tick value with the ticks' decimals ("0.030", never "-0.0").
 std::string tick_label(const Ticks& ticks, double value);
 
@@ -77,6 +81,12 @@ std::string svg_y_grid(const Ticks& ticks, double left, double right, YOf y_of) 
     }
     return svg;
 }
+
+// The axes of a plot from `left` to `right` and `top` to `bottom`, as one
+// corner at the bottom left; `x_title` centred below the x axis labels and
+// `y_title` turned up beside the y axis labels.
+std::string svg_axes(double left, double right, double top, double bottom, std::string_view x_title,
+                     std::string_view y_title);
 
 // A legend: each name whole beside its key, in as many columns as fit `width`,
 // filled top to bottom, then left to right.

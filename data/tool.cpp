@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -392,23 +393,25 @@ void add_file(CLI::App* command, Options& o) {
     command->add_option("FILE", o.file, "the data file")->capture_default_str();
 }
 
-}  // namespace
+// A subcommand as declared on the command line, and what runs it once the
+// line is parsed into the options.
+struct Subcommand {
+    CLI::App* app;
+    std::function<int(std::ostream& out, std::ostream& err)> run;
+};
 
-int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-                  FileSystem& fs) {
-    Options o;
-    o.fs = &fs;
-    CLI::App app("The household's grocery records in and out, checked, and their prices over time.",
-                 "pantrovo-data");
-    app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("pantrovo-data ") + PANTROVO_VERSION);
-
+Subcommand add_export(CLI::App& app, Options& o) {
     CLI::App* exp = app.add_subcommand("export", "write every record of FILE as CSV");
     CLI::Option* removed = exp->add_flag("--removed",
                                          "write the rows of FILE.removed.csv, the records the "
                                          "start-up sweep removed, instead");
     add_file(exp, o);
+    return {exp, [&o, removed](std::ostream& out, std::ostream& err) {
+                return do_export(o, removed->count() > 0, out, err);
+            }};
+}
 
+Subcommand add_import(CLI::App& app, Options& o) {
     CLI::App* imp = app.add_subcommand(
         "import",
         "add the rows of CSV to FILE as if typed at choice 2, then save FILE and FILE.bak");
@@ -424,33 +427,49 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
         "unit_cost and price_paid are finite numbers with a '.', and a name cannot be Quit, quit "
         "or QUIT. Rows of empty cells are skipped. The program relies on a record \"000000\" "
         "first and \"zzzzzz\" last; import warns when FILE ends up without them.");
+    return {imp, [&o, replace](std::ostream& out, std::ostream& err) {
+                return do_import(o, replace->count() > 0, out, err);
+            }};
+}
 
+Subcommand add_init(CLI::App& app, Options& o) {
     CLI::App* ini = app.add_subcommand(
         "init", "make a new FILE holding the records \"000000\" and \"zzzzzz\" only");
     add_file(ini, o);
     ini->footer(
         "The shopping list and the expiry sweep rely on these two records standing first and "
         "last; they expire only after 32767 days. FILE must not exist yet.");
+    return {ini, [&o](std::ostream& out, std::ostream& err) { return do_init(o, out, err); }};
+}
 
+Subcommand add_restore(CLI::App& app, Options& o) {
     CLI::App* res = app.add_subcommand(
         "restore", "put records that the start-up sweep removed back into FILE and FILE.bak");
     res->add_option("--removed-on", o.removed_on, "the date typed at the start of that run")
         ->required();
-    CLI::Option* res_name =
+    CLI::Option* name =
         res->add_option("--name", o.name, "only the records of this item name, exactly as stored");
     add_file(res, o);
     res->footer(
         "The records come from FILE.removed.csv. A record that FILE already holds is skipped, so "
         "restoring twice adds nothing the second time; FILE and FILE.bak are saved as import "
         "saves them.");
+    return {res, [&o, name](std::ostream& out, std::ostream& err) {
+                return do_restore(o, name->count() > 0, out, err);
+            }};
+}
 
+Subcommand add_check(CLI::App& app, Options& o) {
     CLI::App* chk = app.add_subcommand("check", "report what is damaged or impossible in FILE");
     add_file(chk, o);
     chk->footer(
         "FILE.removed.csv, the records the start-up sweep removed, is checked too when it is "
         "there. Exit status 0 when both are clean, 1 when a fault was found, 2 when one cannot be "
         "read.");
+    return {chk, [&o](std::ostream& out, std::ostream& err) { return do_check(o, out, err); }};
+}
 
+Subcommand add_history(CLI::App& app, Options& o) {
     CLI::App* his =
         app.add_subcommand("history", "every purchase of NAME and its unit costs by store");
     his->add_option("NAME", o.name, "the item name, exactly as stored")->required();
@@ -460,7 +479,12 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     CLI::Option* city = his->add_option("--city", o.city, "only the purchases in this city area");
     CLI::Option* svg = his->add_option("--svg", o.svg, "also write a line chart of the unit costs");
     add_file(his, o);
+    return {his, [&o, city, svg](std::ostream& out, std::ostream& err) {
+                return do_history(o, city->count() > 0, svg->count() > 0, out, err);
+            }};
+}
 
+Subcommand add_spending(CLI::App& app, Options& o) {
     CLI::App* spe = app.add_subcommand(
         "spending", "what the purchases of FILE and its archive cost, by month or by store");
     spe->add_option("--by", o.by, "a row per month (the default) or per store")
@@ -468,10 +492,10 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     spe->add_option("--from", o.from, "only purchases on or after this date")
         ->type_name("YYYYMMDD");
     spe->add_option("--to", o.to, "only purchases on or before this date")->type_name("YYYYMMDD");
-    CLI::Option* spe_city =
+    CLI::Option* city =
         spe->add_option("--city", o.city, "only purchases in this city area")->type_name("AREA");
     spe->add_flag("--csv", o.csv_out, "CSV instead of an aligned table");
-    CLI::Option* spe_svg =
+    CLI::Option* svg =
         spe->add_option("--svg", o.svg, "also write a bar chart per month, stacked by store")
             ->type_name("OUT");
     add_file(spe, o);
@@ -487,18 +511,33 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
         "  Greengate          1   3.97   59.8%\n"
         "  Corner             1   2.67   40.2%\n"
         "  all                2   6.64  100.0%");
+    return {spe, [&o, city, svg](std::ostream& out, std::ostream& err) {
+                return do_spending(o, city->count() > 0, svg->count() > 0, out, err);
+            }};
+}
 
+}  // namespace
+
+int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                  FileSystem& fs) {
+    Options o;
+    o.fs = &fs;
+    CLI::App app("The household's grocery records in and out, checked, and their prices over time.",
+                 "pantrovo-data");
+    app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("pantrovo-data ") + PANTROVO_VERSION);
+    // Declared in the order --help lists them.
+    const Subcommand subcommands[] = {add_export(app, o),  add_import(app, o), add_init(app, o),
+                                      add_restore(app, o), add_check(app, o),  add_history(app, o),
+                                      add_spending(app, o)};
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int status = app.exit(e, out, err);
         return status == 0 ? 0 : 2;
     }
-    if (*exp) return do_export(o, removed->count() > 0, out, err);
-    if (*imp) return do_import(o, replace->count() > 0, out, err);
-    if (*ini) return do_init(o, out, err);
-    if (*res) return do_restore(o, res_name->count() > 0, out, err);
-    if (*chk) return do_check(o, out, err);
-    if (*spe) return do_spending(o, spe_city->count() > 0, spe_svg->count() > 0, out, err);
-    return do_history(o, city->count() > 0, svg->count() > 0, out, err);
+    for (const Subcommand& command : subcommands) {
+        if (*command.app) return command.run(out, err);
+    }
+    return 2;  // not reached: the parse asks for exactly one subcommand
 }

@@ -230,6 +230,28 @@ Found walk(const groceryItem* start, const std::string* shop, int count, const s
     return f;
 }
 
+// Writes what was found for each of the `count` wanted names of `shop`, in
+// the order they were typed, each headed by its name.
+void write_wanted(ShoppingReport& r, const std::string* shop, int count, const Found& found) {
+    if (count > 0) r.shp.print("  First item: %s\n\n", shop[0].c_str());
+    for (int index = 0; index < count;) {
+        if (r.print_all) {
+            if (index == 0 && found.first_taken != nullptr) {
+                write_record_line(r.shp, *found.first_taken);
+            }
+            for (const groceryItem* info : found.taken[found.name_of_slot[index]]) {
+                write_record_line(r.shp, *info);
+            }
+        }
+        const Comparison& c = found.comparisons[index];
+        index++;
+        if (c.taken) write_comparison(r, c.best, c.expensive);
+        if (!is_quit_word(shop[index])) {
+            r.shp.print("  Next/New item: %s\n\n", shop[index].c_str());
+        }
+    }
+}
+
 // Reads the wanted names into `shop` until a quit word or the 24th name; the
 // quit word stays in the slot after the last name. Returns how many were read.
 int read_wanted(Console& con, std::string (&shop)[kMaxWanted + 1]) {
@@ -279,24 +301,7 @@ groceryItem* findbest(Pantry& p) {
     ShoppingReport r{shp, choice == 0};
     r.shp.print("                 Shopping list for             >> %s  <<\n\n", p.TodaysDate);
 
-    if (count > 0) r.shp.print("  First item: %s\n\n", shop[0].c_str());
-    const Found found = walk(p.start, shop, count, City, r.print_all);
-    for (int index = 0; index < count;) {
-        if (r.print_all) {
-            if (index == 0 && found.first_taken != nullptr) {
-                write_record_line(r.shp, *found.first_taken);
-            }
-            for (const groceryItem* info : found.taken[found.name_of_slot[index]]) {
-                write_record_line(r.shp, *info);
-            }
-        }
-        const Comparison& c = found.comparisons[index];
-        index++;
-        if (c.taken) write_comparison(r, c.best, c.expensive);
-        if (!is_quit_word(shop[index])) {
-            r.shp.print("  Next/New item: %s\n\n", shop[index].c_str());
-        }
-    }
+    write_wanted(r, shop, count, walk(p.start, shop, count, City, r.print_all));
 
     if (!r.print_all) {
         r.shp.print("\n           Your estimated cost for groceries today is $%3.2f ",
