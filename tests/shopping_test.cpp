@@ -71,6 +71,13 @@ const std::string kMilkLines =
     "  BrandX milk, 0.050 per-oz from StoreA on 20250301\n\n"
     "  BrandY milk, 0.060 per-oz from StoreB on 20250305\n\n";
 
+// Names sharing their first eight bytes, "icecream", and one that is only those.
+const Item kIcecream = rec("icecream", "StoreA", "20250301", 0.01f, 1.00f, "BrandI");
+const Item kChocolate = rec("icecream-chocolate", "StoreB", "20250302", 0.02f, 2.00f, "BrandC");
+const Item kVanilla = rec("icecream-vanilla", "StoreC", "20250303", 0.03f, 3.00f, "BrandV");
+const Item kVanillaBean =
+    rec("icecream-vanilla-bean", "StoreD", "20250304", 0.04f, 4.00f, "BrandB");
+
 struct Case {
     const char* label;
     std::vector<Item> items;
@@ -203,6 +210,28 @@ TEST(Shopping, ReportFiles) {
          "Eastside milk milk quit\n1\n",
          "  First item: milk\n\n" + kMilkAAlone + "  Next/New item: milk\n\n" + kMilkAAlone +
              cost("6.40") + complete(2)},
+        {"wanted names are matched whole, past the first eight bytes",
+         {kFirst, kIcecream, kChocolate, kVanilla, kVanillaBean, kLast},
+         "Eastside icecream-vanilla icecream-chocolate icecream icecream-van quit\n0\n",
+         "  First item: icecream-vanilla\n\n"
+         "  BrandV icecream-vanilla, 0.030 per-oz from StoreC on 20250303\n\n"
+         "  Next/New item: icecream-chocolate\n\n"
+         "  BrandC icecream-chocolate, 0.020 per-oz from StoreB on 20250302\n\n"
+         "  Next/New item: icecream\n\n"
+         "  BrandI icecream, 0.010 per-oz from StoreA on 20250301\n\n"
+         "  Next/New item: icecream-van\n\n" +
+             complete(4)},
+        {"a name sharing eight bytes takes no part in the comparison",
+         {kFirst, kIcecream, kChocolate, kVanilla, kVanillaBean, kLast},
+         "Eastside icecream-chocolate icecream-vanilla quit\n1\n",
+         "  First item: icecream-chocolate\n\n"
+         "  BrandC icecream-chocolate, 0.020 per-oz, units: 100 from StoreB on 20250302 paid "
+         "$2.00\n"
+         "  This item doesn't have any other store to compare with.\n\n "
+         "  Next/New item: icecream-vanilla\n\n"
+         "  BrandV icecream-vanilla, 0.030 per-oz, units: 100 from StoreC on 20250303 paid $3.00\n"
+         "  This item doesn't have any other store to compare with.\n\n " +
+             cost("5.00") + complete(2)},
         {"an empty list closes each name at once",
          {},
          "Eastside milk quit\n1\n",
