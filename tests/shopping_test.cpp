@@ -85,6 +85,15 @@ struct Case {
     std::string report;   // everything after the header
 };
 
+template <std::size_t N>
+void expect_reports(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        CommandRun run(c.answers, c.items);
+        findbest(run.p);
+        EXPECT_EQ(read_file("20250310.shp"), kHeader + c.report) << c.label;
+    }
+}
+
 TEST(Shopping, ReportFiles) {
     const std::string long_city(29, 'C');
     const Case cases[] = {
@@ -169,6 +178,23 @@ TEST(Shopping, ReportFiles) {
          "  BrandX salt, 0.000 free, units:   0 from StoreA on 20250301 paid $1.00\n"
          "  This item doesn't have any other store to compare with.\n\n " +
              cost("1.00") + complete(1)},
+        {"an empty list closes each name at once",
+         {},
+         "Eastside milk quit\n1\n",
+         "  First item: milk\n\n" + cost("0.00") + complete(1)},
+        {"an over-long city is compared whole",
+         {rec("milk", "StoreA", "20250301", 0.05f, 3.20f, "BrandX", "per-oz", long_city.c_str())},
+         long_city + "X milk quit\n1\n",
+         "  First item: milk\n\n" + cost("0.00") + complete(1)},
+    };
+    expect_reports(cases);
+}
+
+// A first record named "000000" counts for the first wanted name only; any
+// other first record, such as a name sorting before the guard's, counts for
+// every wanted name that is its name, and for no other.
+TEST(Shopping, TheFirstRecordUnlessItIsTheGuard) {
+    const Case cases[] = {
         {"the opening guard counts for the first wanted name only",
          {kFirst, kMilkA, kLast},
          "Eastside 000000 000000 quit\n1\n",
@@ -210,6 +236,13 @@ TEST(Shopping, ReportFiles) {
          "Eastside milk milk quit\n1\n",
          "  First item: milk\n\n" + kMilkAAlone + "  Next/New item: milk\n\n" + kMilkAAlone +
              cost("6.40") + complete(2)},
+    };
+    expect_reports(cases);
+}
+
+// Wanted names are found by their first eight bytes, then compared whole.
+TEST(Shopping, WantedNamesMatchWhole) {
+    const Case cases[] = {
         {"wanted names are matched whole, past the first eight bytes",
          {kFirst, kIcecream, kChocolate, kVanilla, kVanillaBean, kLast},
          "Eastside icecream-vanilla icecream-chocolate icecream icecream-van quit\n0\n",
@@ -232,20 +265,8 @@ TEST(Shopping, ReportFiles) {
          "  BrandV icecream-vanilla, 0.030 per-oz, units: 100 from StoreC on 20250303 paid $3.00\n"
          "  This item doesn't have any other store to compare with.\n\n " +
              cost("5.00") + complete(2)},
-        {"an empty list closes each name at once",
-         {},
-         "Eastside milk quit\n1\n",
-         "  First item: milk\n\n" + cost("0.00") + complete(1)},
-        {"an over-long city is compared whole",
-         {rec("milk", "StoreA", "20250301", 0.05f, 3.20f, "BrandX", "per-oz", long_city.c_str())},
-         long_city + "X milk quit\n1\n",
-         "  First item: milk\n\n" + cost("0.00") + complete(1)},
     };
-    for (const Case& c : cases) {
-        CommandRun run(c.answers, c.items);
-        findbest(run.p);
-        EXPECT_EQ(read_file("20250310.shp"), kHeader + c.report) << c.label;
-    }
+    expect_reports(cases);
 }
 
 TEST(Shopping, ScreenTexts) {
