@@ -1,7 +1,8 @@
 // The start-up expiry sweep: today's date asked and confirmed, expired items
-// removed and reported. As the household has always had it, the walk stops
-// before the last record of a list of two or more (meant for the "zzzzzz"
-// sentinel), so that record is never examined.
+// removed and reported. The walk stops before a last record named "zzzzzz",
+// the guard that ends the list, so that record is never examined; any other
+// last record is, since a name sorting after the guard's (every non-ASCII
+// name) would otherwise never expire.
 #include "calendar/sweep.h"
 
 #include <cstdint>
@@ -141,6 +142,11 @@ private:
     std::size_t dates_ = 0;  // slots in use
 };
 
+// True for the last record of the list when it is the guard "zzzzzz".
+bool is_end_guard(const groceryItem& item) {
+    return item.next == nullptr && std::strcmp(item.item_Name, "zzzzzz") == 0;
+}
+
 }  // namespace
 
 void remove_expired(Pantry& p) {
@@ -172,7 +178,7 @@ void remove_expired(Pantry& p) {
             total_found++;
             count_line(p.con, display_count);
         }
-        if (successor == nullptr || successor->next == nullptr) break;
+        if (successor == nullptr || is_end_guard(*successor)) break;
         info = successor;
     }
 

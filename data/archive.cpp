@@ -1,7 +1,8 @@
 // The archive holds records as they stood in the data file, so a field is
 // checked only to fit its record field: a text no longer than its width and
 // without NUL, a 16-bit number, any float (nan and inf included, as the
-// export writes them).
+// export writes them). A text holding a control byte is refused too: restored,
+// it would reach a terminal as a command.
 #include "data/archive.h"
 
 #include <sys/stat.h>
@@ -22,9 +23,17 @@ namespace {
 
 constexpr std::size_t kFields = 1 + kColumnCount;  // removed_on, then the record's columns
 
+std::string hex_byte(unsigned char c) {
+    const char digits[] = "0123456789abcdef";
+    return std::string("0x") + digits[c >> 4] + digits[c & 0xf];
+}
+
 template <std::size_t N>
 std::string take_text(const std::string& field, char (&out)[N]) {
     if (field.find('\0') != std::string::npos) return "holds a NUL byte";
+    for (unsigned char c : field) {
+        if (c < 0x20 || c == 0x7f) return "holds the control byte " + hex_byte(c);
+    }
     if (field.size() > N - 1) return "is longer than " + std::to_string(N - 1) + " bytes";
     set_text(out, field);
     return "";
@@ -70,6 +79,10 @@ std::string column_name(std::size_t k) {
     return k == 0 ? "removed_on" : kColumnNames[k - 1];
 }
 
+std::string problems_in(const std::string& path, std::size_t n) {
+    return path + ": " + std::to_string(n) + (n == 1 ? " problem" : " problems");
+}
+
 }  // namespace
 
 std::string archive_path(const std::string& data_file) {
@@ -91,27 +104,38 @@ Archive read_archive(std::string_view text, std::vector<std::string>& problems) 
             }
             if (header != archive_header()) {
                 problems.push_back(at + " the header is not " + archive_header());
+                archive.unreadable = true;
             }
             return;
         }
         if (row.fields.size() != kFields) {
-            problems.push_back(at + " the row has " + std::to_string(row.fields.size()) +
-                               " fields, not " + std::to_string(kFields));
+            std::string reason = "the row has " + std::to_string(row.fields.size()) +
+                                 " fields, not " + std::to_string(kFields);
+            problems.push_back(at + " " + reason);
+            archive.damaged.push_back(at + " " + reason);
             return;
         }
         ArchivedRecord r;
         r.line = row.line;
+        std::string reasons;
         for (std::size_t k = 0; k < kFields; k++) {
             std::string problem = take_field(k, row.fields[k], r);
-            if (!problem.empty()) {
-                problems.push_back(at + std::to_string(k + 1) + ": " + column_name(k) + " " +
-                                   problem);
-            }
+            if (problem.empty()) continue;
+            problem = column_name(k) + " " + problem;
+            problems.push_back(at + std::to_string(k + 1) + ": " + problem);
+            reasons += (reasons.empty() ? "" : "; ") + problem;
+        }
+        if (!reasons.empty()) {
+            r.damaged = true;
+            archive.damaged.push_back(at + " " + reasons);
         }
         archive.rows.push_back(r);
     };
     std::string error;
-    if (!read_csv(text.substr(0, whole), on_row, error)) problems.push_back(error);
+    if (!read_csv(text.substr(0, whole), on_row, error)) {
+        problems.push_back(error);
+        archive.unreadable = true;
+    }
     return archive;
 }
 
@@ -124,10 +148,33 @@ bool load_archive(FileSystem& fs, const std::string& path, bool missing_ok, Arch
     if (!read_whole_file(fs, path, text, error)) return false;
     archive = read_archive(text, problems);
     if (!problems.empty()) {
-        error = path + ": " + std::to_string(problems.size()) +
-                (problems.size() == 1 ? " problem" : " problems");
+        error = problems_in(path, problems.size());
         return false;
     }
+    return true;
+}
+
+bool load_whole_rows(FileSystem& fs, const std::string& path, Archive& archive,
+                     std::vector<std::string>& skipped, std::vector<std::string>& problems,
+                     std::string& error) {
+    std::string text;
+    if (!read_whole_file(fs, path, text, error)) return false;
+    std::vector<std::string> found;
+    archive = read_archive(text, found);
+    if (archive.unreadable) {
+        problems = found;
+        error = problems_in(path, found.size());
+        return false;
+    }
+    for (const std::string& d : archive.damaged) {
+        const std::size_t colon = d.find(':');
+        skipped.push_back(path + ":" + d.substr(0, colon) +
+                          ": a damaged row, skipped:" + d.substr(colon + 1));
+    }
+    auto& rows = archive.rows;
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [](const ArchivedRecord& r) { return r.damaged; }),
+        rows.end());
     return true;
 }
 

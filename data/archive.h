@@ -13,11 +13,18 @@ struct ArchivedRecord {
     long line = 0;           // the line the row begins on, counting from 1
     std::string removed_on;  // today's date of the run whose sweep removed it
     groceryItem item = {};   // links null
+    bool damaged = false;    // a field did not fit: the row holds the fields that did
 };
 
 struct Archive {
     std::vector<ArchivedRecord> rows;  // in the order of the file
     std::size_t cut_short = 0;         // bytes of a last row without its line end, left out
+    // Each damaged row once, as "LINE: REASONS": fields that do not fit, or
+    // the wrong number of fields. A damaged row spoils only itself.
+    std::vector<std::string> damaged;
+    // The header is not the archive's or a quote is out of place: the rows
+    // cannot be told apart, so none can be trusted.
+    bool unreadable = false;
 };
 
 // The archive beside the data file `data_file`.
@@ -46,3 +53,11 @@ std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
 // read or holds any problem, each of which then goes into `problems`.
 bool load_archive(FileSystem& fs, const std::string& path, bool missing_ok, Archive& archive,
                   std::vector<std::string>& problems, std::string& error);
+
+// Reads the archive at `path` into `archive` keeping only its whole rows: each
+// damaged row is left out and said once in `skipped`, as "PATH:LINE: a
+// damaged row, skipped: REASONS". False, as load_archive, when the file
+// cannot be read or is unreadable.
+bool load_whole_rows(FileSystem& fs, const std::string& path, Archive& archive,
+                     std::vector<std::string>& skipped, std::vector<std::string>& problems,
+                     std::string& error);

@@ -9,13 +9,14 @@
 
 #include "store/archive.h"
 #include "store/list.h"
+#include "store/record_csv.h"
 #include "tests/test_support.h"
 
 namespace {
 
 TEST(ReadArchive, EveryFieldBackAndTheRowCutShortLeftOut) {
-    Item odd = {"a,b", "say\"hi\"", "2025",   "two\nlines",         -32768,
-                -0.0f, 1e-45f,      "c\r\nd", std::string(29, 'w'), 32767};
+    Item odd = {"a,b", "say\"hi\"", "2025",   "two, lines",         -32768,
+                -0.0f, 1e-45f,      "c\"\"d", std::string(29, 'w'), 32767};
     std::string whole = archive_text({{"20251012", {"milk"}}, {"x,\"y", odd}});
     // Cut short anywhere in a last row, even inside quotes.
     Item quoted = {"a,b", "say\"hi\"", "2025", "\"", 1, 0.5f, 2.0f, ",", "x", 1};
@@ -35,19 +36,82 @@ TEST(ReadArchive, EveryFieldBackAndTheRowCutShortLeftOut) {
     EXPECT_EQ(a.rows[0].line, 2);
     EXPECT_EQ(a.rows[1].removed_on, "x,\"y");
     EXPECT_EQ(record_key(a.rows[1].item), record_key(make_item(odd)));
-    EXPECT_EQ(a.rows[2].line, 6);  // after the two line ends inside the quoted fields
+    EXPECT_EQ(a.rows[2].line, 4);
     EXPECT_EQ(record_key(a.rows[2].item), record_key(make_item(quoted)));
 
     // A last row with a line end inside it is not taken for a row cut short:
     // it is shown as damage.
-    std::string cut = archive_row("20251013", make_item(odd));
+    Item broken = odd;
+    broken.city = "two\nlines";
+    std::string cut = archive_row("20251013", make_item(broken));
     cut = cut.substr(0, cut.find('\n') + 2);
     problems.clear();
     a = read_archive(whole + cut, problems);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].rfind("6:6: the quote that opens this field is never closed: ", 0), 0u)
+    EXPECT_EQ(problems[0].rfind("4:6: the quote that opens this field is never closed: ", 0), 0u)
         << problems[0];
     EXPECT_EQ(a.cut_short, 0u);
+    EXPECT_TRUE(a.unreadable);
+}
+
+// No text of a record may hold a NUL or a control byte (below 0x20, or
+// 0x7f): each such row is damaged, said once with all its reasons, and the
+// rows around it, their lines counted through its quoted line ends, stay whole.
+TEST(ReadArchive, ControlBytesInAnyTextDamageTheirRowOnly) {
+    const std::string head = archive_header() + "\r\n";
+    const std::string good = "20251012,milk,0.1,S,20250101,E,7,c,4,B,3.2\r\n";
+    const std::size_t texts[] = {0,
+                                 1 + kColName,
+                                 1 + kColStore,
+                                 1 + kColDate,
+                                 1 + kColCity,
+                                 1 + kColComments,
+                                 1 + kColBrand};
+    const struct {
+        std::string byte, field, reason;
+    } bytes[] = {
+        {std::string(1, '\0'), std::string("a\0b", 3), "holds a NUL byte"},
+        {"\x1b", "a\x1b[2Jb", "holds the control byte 0x1b"},
+        {"\x01", "\x01", "holds the control byte 0x01"},
+        {"\x1f", "ab\x1f", "holds the control byte 0x1f"},
+        {"\x7f", "a\x7f", "holds the control byte 0x7f"},
+        {"\t", "a\tb", "holds the control byte 0x09"},
+        {"\n", "\"a\nb\"", "holds the control byte 0x0a"},
+        {"\r", "\"a\r\nb\"", "holds the control byte 0x0d"},
+    };
+    for (std::size_t k : texts) {
+        for (const auto& b : bytes) {
+            std::vector<std::string> fields = {"20251012", "milk", "0.1", "S", "20250101", "E",
+                                               "7",        "c",    "4",   "B", "3.2"};
+            fields[k] = b.field;
+            std::string row;
+            for (const std::string& f : fields) row += (row.empty() ? "" : ",") + f;
+            std::vector<std::string> problems;
+            Archive a = read_archive(head + good + row + "\r\n" + good, problems);
+            const std::string where = "3:" + std::to_string(k + 1) + ": ";
+            const std::string what =
+                (k == 0 ? "removed_on" : kColumnNames[k - 1]) + std::string(" ") + b.reason;
+            SCOPED_TRACE(where + what);
+            EXPECT_EQ(problems, std::vector<std::string>{where + what});
+            EXPECT_EQ(a.damaged, std::vector<std::string>{"3: " + what});
+            EXPECT_FALSE(a.unreadable);
+            ASSERT_EQ(a.rows.size(), 3u);
+            EXPECT_FALSE(a.rows[0].damaged);
+            EXPECT_TRUE(a.rows[1].damaged);
+            EXPECT_FALSE(a.rows[2].damaged);
+            EXPECT_EQ(a.rows[2].line, b.byte == "\n" || b.byte == "\r" ? 5 : 4);
+        }
+    }
+    // Bytes from 0x20 on, UTF-8 too, are texts like any other.
+    std::vector<std::string> problems;
+    read_archive(head + "20251012, ~\xE8\xB1\x86,0.1,S,20250101,E,7,c,4,B,3.2\r\n", problems);
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    // Two bad fields: the row is said once, with both.
+    Archive a =
+        read_archive(head + "20251012,m\x1b,0.1,S\x7f,20250101,E,7,c,4,B,3.2\r\n", problems);
+    EXPECT_EQ(a.damaged,
+              std::vector<std::string>{
+                  "2: name holds the control byte 0x1b; store holds the control byte 0x7f"});
 }
 
 TEST(ReadArchive, FieldsThatDoNotFitTheRecordAreNamed) {

@@ -91,10 +91,18 @@ TEST(Restore, RefusedWithoutWritingAnything) {
          {"--removed-on", "20251012"},
          "pantrovo-data: cannot open grocdat3.removed.csv: No such file or directory; grocdat3 "
          "left as it was\n"},
-        {"damaged archive",
-         archive_text({{"20251012", kMilk}}) + "20251012,tea\r\n",
+        {"not an archive's header",
+         "removed,name\r\n" + archive_row("20251012", make_item(kMilk)) + "\r\n",
          {"--removed-on", "20251012"},
-         "3: the row has 2 fields, not 11\n"
+         "1: the header is not " + archive_header() +
+             "\npantrovo-data: grocdat3.removed.csv: 1 problem; grocdat3 left as it was\n"},
+        {"a quote out of place, which runs into the next row",
+         archive_text({{"20251012", kMilk}}) + "20251012,\"tea\r\n" +
+             archive_row("20251012", make_item(kTea)) + "\r\n",
+         {"--removed-on", "20251012"},
+         "4:2: text after the closing quote of a field: "
+         "\"\\\"tea\\x0d\\x0a20251012,tea,0.5,\\\"S\" - a quoted field ends at its closing "
+         "quote\n"
          "pantrovo-data: grocdat3.removed.csv: 1 problem; grocdat3 left as it was\n"},
     };
     for (const Case& c : cases) {
@@ -111,6 +119,32 @@ TEST(Restore, RefusedWithoutWritingAnything) {
         EXPECT_EQ(read_file("grocdat3"), data) << c.name;
         EXPECT_FALSE(file_exists("grocdat3.bak")) << c.name;
     }
+}
+
+// Each damaged row is said once, with all its reasons, and only it is left
+// out: a row of too few fields, and texts holding a control byte or a NUL,
+// which would reach a terminal as commands once restored.
+TEST(Restore, ADamagedRowIsSkippedOnceAndTheOthersRestored) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes({kZero, kZzz}));
+    write_file("grocdat3.removed.csv",
+               archive_text({{"20251012", kMilk}}) + "20251012,tea\r\n" +
+                   "20251012,te\x1b[2Ja,0.5,S,20250102,East,90,c,5,Leaf,10\r\n" +
+                   std::string("20251012,tea,0.5,S\0,20250102,East,90,c,5,L\x7f,10\r\n", 48) +
+                   archive_row("20251012", make_item(kTea)) + "\r\n");
+    ToolRun run = tool({"restore", "--removed-on", "20251012"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "restored 2 records to grocdat3 and grocdat3.bak; skipped 0 that grocdat3 already "
+              "holds\n");
+    const std::string skipped = "pantrovo-data: grocdat3.removed.csv:";
+    EXPECT_EQ(run.err,
+              skipped + "3: a damaged row, skipped: the row has 2 fields, not 11\n" + skipped +
+                  "4: a damaged row, skipped: name holds the control byte 0x1b\n" + skipped +
+                  "5: a damaged row, skipped: store holds a NUL byte; brand holds the "
+                  "control byte 0x7f\n");
+    EXPECT_EQ(loaded_records("grocdat3"), keys({kZero, kMilk, kTea, kZzz}));
+    EXPECT_EQ(read_file("grocdat3.bak"), read_file("grocdat3"));
 }
 
 TEST(ExportRemoved, TheArchivesWholeRows) {
@@ -149,6 +183,20 @@ TEST(CheckArchive, RowsCountedAndEveryProblemNamed) {
               "grocdat3.removed.csv:3:3: unit_cost is not a number\n"
               "grocdat3.removed.csv: a last row of 12 bytes without its line end, which is "
               "ignored and cut off by the next save\n"
+              "grocdat3.removed.csv: 2 rows\n");
+
+    // Control bytes and NULs in any text, each named by its row and field.
+    write_file("grocdat3.removed.csv",
+               archive_text({{"20251012", kMilk}}) +
+                   std::string("2025\x1b,m\x01lk,0.1,S\0,20250101,E,7,c\x7f,4,B,3.2\r\n", 43));
+    run = tool({"check"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "2 records\n"
+              "grocdat3.removed.csv:3:1: removed_on holds the control byte 0x1b\n"
+              "grocdat3.removed.csv:3:2: name holds the control byte 0x01\n"
+              "grocdat3.removed.csv:3:4: store holds a NUL byte\n"
+              "grocdat3.removed.csv:3:8: comments holds the control byte 0x7f\n"
               "grocdat3.removed.csv: 2 rows\n");
 }
 

@@ -223,11 +223,12 @@ int do_restore(const Options& o, bool by_name, std::ostream& out, std::ostream& 
     if (!lock_folder(o, lock, err)) return 1;
     std::string path = archive_path(o.file);
     Archive archive;
-    std::vector<std::string> problems;
+    std::vector<std::string> damaged, problems;
     std::string error;
-    if (!load_archive(*o.fs, path, false, archive, problems, error)) {
+    if (!load_whole_rows(*o.fs, path, archive, damaged, problems, error)) {
         return fail_with(problems, error + "; " + o.file + " left as it was", err);
     }
+    for (const std::string& d : damaged) err << kName << d << "\n";
     std::vector<const groceryItem*> chosen;
     bool any_of_date = false;
     for (const ArchivedRecord& r : archive.rows) {

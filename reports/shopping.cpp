@@ -2,9 +2,12 @@
 //
 // One walk of the list serves every wanted name at once, and the report is
 // written afterwards wanted name by wanted name, as if each had walked the list
-// on its own: the first record of the list counts for the first wanted name
-// only (the sentinel "000000" stands there), a name wanted twice is reported
-// twice, and two stores with the same unit cost read as one store.
+// on its own: a first record named "000000", the guard that opens the list,
+// counts for the first wanted name only, while any other first record counts
+// like every other record (a name sorting before the guard's, "(tea" say,
+// would otherwise be missed by every wanted name but the first); a name wanted
+// twice is reported twice, and two stores with the same unit cost read as one
+// store.
 #include "reports/shopping.h"
 
 #include <algorithm>
@@ -184,9 +187,9 @@ private:
 // What the walk found for each wanted slot, in list order.
 struct Found {
     std::vector<Comparison> comparisons;  // per slot, in the best-price report
-    // In the full report: the first record of the list when the first wanted
-    // name takes it, and per distinct wanted name the records it takes from
-    // the second record on, shared by the slots that want that name.
+    // In the full report: the opening guard when the first wanted name takes
+    // it, and per distinct wanted name the other records it takes, shared by
+    // the slots that want that name.
     const groceryItem* first_taken = nullptr;
     std::vector<std::vector<const groceryItem*>> taken;
     std::vector<std::size_t> name_of_slot;  // index into `taken`
@@ -211,8 +214,8 @@ Found walk(const groceryItem* start, const std::string* shop, int count, const s
         const std::vector<int>* found = wanted.find(text_of(info->item_Name));
         if (found == nullptr) continue;
         const std::vector<int>& slots = *found;
-        if (info == start) {
-            // The first record is examined for the first wanted name alone.
+        if (info == start && std::strcmp(info->item_Name, "000000") == 0) {
+            // The opening guard is examined for the first wanted name alone.
             if (slots[0] != 0) continue;
             if (print_all) {
                 f.first_taken = info;

@@ -134,6 +134,9 @@ TEST(LoadOrder, MatchesOneByOneInsertion) {
         {"many names, repeated, shuffled", many_names_repeated()},
         {"already in order, equal runs", in_order_with_equal_runs()},
         {"in order but the end", in_order_but_the_end()},
+        // Only the bytes past the first eight tell this pair is out of order.
+        {"in order but two names sharing eight bytes",
+         {"000000", "icecream-vanilla", "icecream-chocolate", "milk", "zzzzzz"}},
         {"long shared prefixes", long_shared_prefixes()},
     };
     for (const auto& c : cases) {

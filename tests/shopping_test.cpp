@@ -59,12 +59,40 @@ const std::string kMilkAAlone =
     "  BrandX milk, 0.050 per-oz, units:  64 from StoreA on 20250301 paid $3.20\n"
     "  This item doesn't have any other store to compare with.\n\n ";
 
+// A name that sorts before the guard "000000", so it stands first.
+const Item kTea = rec("(tea", "StoreB", "20250303", 0.01f, 1.00f, "BrandT");
+const std::string kTeaAlone =
+    "  BrandT (tea, 0.010 per-oz, units: 100 from StoreB on 20250303 paid $1.00\n"
+    "  This item doesn't have any other store to compare with.\n\n ";
+const std::string kGuardAlone =
+    "  BrandX 000000, 0.500 per-oz, units:   2 from StoreA on 20250101 paid $1.00\n"
+    "  This item doesn't have any other store to compare with.\n\n ";
+const std::string kMilkLines =
+    "  BrandX milk, 0.050 per-oz from StoreA on 20250301\n\n"
+    "  BrandY milk, 0.060 per-oz from StoreB on 20250305\n\n";
+
+// Names sharing their first eight bytes, "icecream", and one that is only those.
+const Item kIcecream = rec("icecream", "StoreA", "20250301", 0.01f, 1.00f, "BrandI");
+const Item kChocolate = rec("icecream-chocolate", "StoreB", "20250302", 0.02f, 2.00f, "BrandC");
+const Item kVanilla = rec("icecream-vanilla", "StoreC", "20250303", 0.03f, 3.00f, "BrandV");
+const Item kVanillaBean =
+    rec("icecream-vanilla-bean", "StoreD", "20250304", 0.04f, 4.00f, "BrandB");
+
 struct Case {
     const char* label;
     std::vector<Item> items;
     std::string answers;  // city, wanted names, choice
     std::string report;   // everything after the header
 };
+
+template <std::size_t N>
+void expect_reports(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        CommandRun run(c.answers, c.items);
+        findbest(run.p);
+        EXPECT_EQ(read_file("20250310.shp"), kHeader + c.report) << c.label;
+    }
+}
 
 TEST(Shopping, ReportFiles) {
     const std::string long_city(29, 'C');
@@ -150,32 +178,6 @@ TEST(Shopping, ReportFiles) {
          "  BrandX salt, 0.000 free, units:   0 from StoreA on 20250301 paid $1.00\n"
          "  This item doesn't have any other store to compare with.\n\n " +
              cost("1.00") + complete(1)},
-        {"the first record is examined for the first wanted name only, the last like any",
-         {rec("apple", "StoreA", "20250301", 0.5f, 1.0f, "BrandX"), kMilkA},
-         "Eastside milk apple quit\n1\n",
-         "  First item: milk\n\n" + kMilkAAlone + "  Next/New item: apple\n\n" + cost("3.20") +
-             complete(2)},
-        {"a name wanted twice is listed twice, the first record for the first time only",
-         {kMilkA, kMilkB},
-         "Eastside milk milk quit\n0\n",
-         "  First item: milk\n\n"
-         "  BrandX milk, 0.050 per-oz from StoreA on 20250301\n\n"
-         "  BrandY milk, 0.060 per-oz from StoreB on 20250305\n\n"
-         "  Next/New item: milk\n\n"
-         "  BrandY milk, 0.060 per-oz from StoreB on 20250305\n\n" +
-             complete(2)},
-        {"a name wanted twice is compared twice, the first record for the first time only",
-         {kMilkA, kMilkB},
-         "Eastside milk milk quit\n1\n",
-         "  First item: milk\n\n" + kMilkTwoStores + "  Next/New item: milk\n\n" +
-             "  BrandY milk, 0.060 per-oz, units:  64 from StoreB on 20250305 paid $3.84\n"
-             "  This item doesn't have any other store to compare with.\n\n " +
-             cost("7.04") + complete(2)},
-        {"a one-record list has nothing to walk after the first name",
-         {kMilkA},
-         "Eastside milk milk quit\n1\n",
-         "  First item: milk\n\n" + kMilkAAlone + "  Next/New item: milk\n\n" + cost("3.20") +
-             complete(2)},
         {"an empty list closes each name at once",
          {},
          "Eastside milk quit\n1\n",
@@ -185,11 +187,86 @@ TEST(Shopping, ReportFiles) {
          long_city + "X milk quit\n1\n",
          "  First item: milk\n\n" + cost("0.00") + complete(1)},
     };
-    for (const Case& c : cases) {
-        CommandRun run(c.answers, c.items);
-        findbest(run.p);
-        EXPECT_EQ(read_file("20250310.shp"), kHeader + c.report) << c.label;
-    }
+    expect_reports(cases);
+}
+
+// A first record named "000000" counts for the first wanted name only; any
+// other first record, such as a name sorting before the guard's, counts for
+// every wanted name that is its name, and for no other.
+TEST(Shopping, TheFirstRecordUnlessItIsTheGuard) {
+    const Case cases[] = {
+        {"the opening guard counts for the first wanted name only",
+         {kFirst, kMilkA, kLast},
+         "Eastside 000000 000000 quit\n1\n",
+         "  First item: 000000\n\n" + kGuardAlone + "  Next/New item: 000000\n\n" + cost("1.00") +
+             complete(2)},
+        {"the opening guard is listed for the first wanted name only",
+         {kFirst, kMilkA, kLast},
+         "Eastside 000000 000000 quit\n0\n",
+         "  First item: 000000\n\n"
+         "  BrandX 000000, 0.500 per-oz from StoreA on 20250101\n\n"
+         "  Next/New item: 000000\n\n" +
+             complete(2)},
+        {"a first record before the guard counts for its own name, and for no other",
+         {kTea, kFirst, kMilkA, kLast},
+         "Eastside milk bread (tea quit\n1\n",
+         "  First item: milk\n\n" + kMilkAAlone + "  Next/New item: bread\n\n" +
+             "  Next/New item: (tea\n\n" + kTeaAlone + cost("4.20") + complete(3)},
+        {"a first record before the guard is listed for its own name, and for no other",
+         {kTea, kFirst, kMilkA, kLast},
+         "Eastside milk bread (tea quit\n0\n",
+         "  First item: milk\n\n"
+         "  BrandX milk, 0.050 per-oz from StoreA on 20250301\n\n"
+         "  Next/New item: bread\n\n"
+         "  Next/New item: (tea\n\n"
+         "  BrandT (tea, 0.010 per-oz from StoreB on 20250303\n\n" +
+             complete(3)},
+        {"without the guard the first record counts for later and repeated names",
+         {kMilkA, kMilkB},
+         "Eastside eggs milk milk quit\n1\n",
+         "  First item: eggs\n\n  Next/New item: milk\n\n" + kMilkTwoStores +
+             "  Next/New item: milk\n\n" + kMilkTwoStores + cost("6.40") + complete(3)},
+        {"without the guard the first record is listed for later and repeated names",
+         {kMilkA, kMilkB},
+         "Eastside eggs milk milk quit\n0\n",
+         "  First item: eggs\n\n  Next/New item: milk\n\n" + kMilkLines +
+             "  Next/New item: milk\n\n" + kMilkLines + complete(3)},
+        {"a one-record list: its record is first and last for every name",
+         {kMilkA},
+         "Eastside milk milk quit\n1\n",
+         "  First item: milk\n\n" + kMilkAAlone + "  Next/New item: milk\n\n" + kMilkAAlone +
+             cost("6.40") + complete(2)},
+    };
+    expect_reports(cases);
+}
+
+// Wanted names are found by their first eight bytes, then compared whole.
+TEST(Shopping, WantedNamesMatchWhole) {
+    const Case cases[] = {
+        {"wanted names are matched whole, past the first eight bytes",
+         {kFirst, kIcecream, kChocolate, kVanilla, kVanillaBean, kLast},
+         "Eastside icecream-vanilla icecream-chocolate icecream icecream-van quit\n0\n",
+         "  First item: icecream-vanilla\n\n"
+         "  BrandV icecream-vanilla, 0.030 per-oz from StoreC on 20250303\n\n"
+         "  Next/New item: icecream-chocolate\n\n"
+         "  BrandC icecream-chocolate, 0.020 per-oz from StoreB on 20250302\n\n"
+         "  Next/New item: icecream\n\n"
+         "  BrandI icecream, 0.010 per-oz from StoreA on 20250301\n\n"
+         "  Next/New item: icecream-van\n\n" +
+             complete(4)},
+        {"a name sharing eight bytes takes no part in the comparison",
+         {kFirst, kIcecream, kChocolate, kVanilla, kVanillaBean, kLast},
+         "Eastside icecream-chocolate icecream-vanilla quit\n1\n",
+         "  First item: icecream-chocolate\n\n"
+         "  BrandC icecream-chocolate, 0.020 per-oz, units: 100 from StoreB on 20250302 paid "
+         "$2.00\n"
+         "  This item doesn't have any other store to compare with.\n\n "
+         "  Next/New item: icecream-vanilla\n\n"
+         "  BrandV icecream-vanilla, 0.030 per-oz, units: 100 from StoreC on 20250303 paid $3.00\n"
+         "  This item doesn't have any other store to compare with.\n\n " +
+             cost("5.00") + complete(2)},
+    };
+    expect_reports(cases);
 }
 
 TEST(Shopping, ScreenTexts) {

@@ -62,11 +62,12 @@ TEST(SweepRun, StartUpSweeps) {
          removal("a", 54, "20250115", 54) + "           1 expired items removed from list.  ",
          "Dates do not match - press any key to continue\n "
          "\n\n                      Enter Todays date: yyyymmdd:       "},
-        {"last of two never examined",
+        {"without the end guard the last of two is examined too",
          {item("x", "20250101", 1), item("y", "20250101", 1)},
          script("20250310\n20250310"),
-         {"y"},
-         removal("x", 68, "20250101", 1) + "           1 expired items removed from list.  ",
+         {},
+         removal("x", 68, "20250101", 1) + removal("y", 68, "20250101", 1) +
+             "           2 expired items removed from list.  ",
          "            The text file: 20250310.rem has been created \n"},
         {"a list of one emptied",
          {item("x", "20250101", 1)},

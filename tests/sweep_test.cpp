@@ -114,13 +114,48 @@ TEST_F(SweepTest, RemovalsRelinkTheList) {
     fill({item("a", "20250101"), item("b", "20250301"), item("c", "20250101"),
           item("d", "20250101"), item("e", "20250301"), item("f", "20250101")});
     sweep("20250310 20250310\n");
-    EXPECT_EQ(names_of(p.start), (std::vector<std::string>{"b", "e", "f"}));
+    EXPECT_EQ(names_of(p.start), (std::vector<std::string>{"b", "e"}));
     EXPECT_EQ(p.start->prior, nullptr);
-    EXPECT_STREQ(p.last->item_Name, "f");
+    EXPECT_STREQ(p.last->item_Name, "e");
+    EXPECT_EQ(p.last->next, nullptr);
     for (groceryItem* i = p.start; i->next != nullptr; i = i->next) EXPECT_EQ(i->next->prior, i);
     EXPECT_EQ(read_file("20250310.rem"), removal("a", 68, "20250101", 30) +
                                              removal("c", 68, "20250101", 30) +
-                                             removal("d", 68, "20250101", 30) + count_line(3));
+                                             removal("d", 68, "20250101", 30) +
+                                             removal("f", 68, "20250101", 30) + count_line(4));
+}
+
+// Only a last record named "zzzzzz" is passed over: a name that sorts after
+// the guard's (any non-ASCII one) stands last and expires like any other.
+TEST_F(SweepTest, TheLastRecordIsExaminedUnlessItIsTheEndGuard) {
+    const std::string tofu = "\xE8\xB1\x86\xE8\x85\x90";  // bytes above 'z'
+    const struct {
+        const char* label;
+        std::vector<Item> items;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"a name after the guard's",
+         {item("000000", "20250301"), item("zzzzzz", "20250301"), item(tofu, "20250101")},
+         {"000000", "zzzzzz"}},
+        {"the end guard, expired, stays",
+         {item("a", "20250101"), item("zzzzzz", "20250101")},
+         {"zzzzzz"}},
+        {"no end guard", {item("a", "20250301"), item("b", "20250101")}, {"a"}},
+        {"the guard inside the list is an ordinary record",
+         {item("zzzzzz", "20250101"), item(tofu, "20250301")},
+         {tofu}},
+        {"a lone guard is the first record, which is always examined",
+         {item("zzzzzz", "20250101")},
+         {}},
+    };
+    for (const auto& c : cases) {
+        release_list(p.start, p.last);
+        fill(c.items);
+        sweep("20250310 20250310\n");
+        EXPECT_EQ(names_of(p.start), c.left) << c.label;
+        EXPECT_EQ(p.last == nullptr ? "" : p.last->item_Name, c.left.empty() ? "" : c.left.back())
+            << c.label;
+    }
 }
 
 TEST_F(SweepTest, PausesAfterEveryThirdRemoval) {
@@ -138,7 +173,7 @@ TEST_F(SweepTest, YearsPastTheCalendarAreSaidAtEachLeapTest) {
     sweep("20600105 20600105\n");
     // a: both years too far (and 2061 after 2060 counts as a later date);
     // b: only today's.
-    EXPECT_EQ(occurrences(con.output, kTooFar), 2u);
+    EXPECT_EQ(occurrences(con.output, kTooFar), 3u);
     EXPECT_NE(con.output.find(kAskDate + std::string(kTooFar) + kTooFar +
                               removal("a", 35, "20611201", 5)),
               std::string::npos);
@@ -176,7 +211,7 @@ TEST_F(SweepTest, TodaysYearChoosesTheMonthTable) {
 // verdict, by their own expiration days.
 TEST_F(SweepTest, RecordsSharingADateAreEachExaminedInFull) {
     fill({item("a", "20611201", 5), item("b", "20611201", 500), item("c", "20611201", 5),
-          item("d", "20251301", 0), item("e", "20251301", 0), item("zz", "20611201", 5)});
+          item("d", "20251301", 0), item("e", "20251301", 0), item("zzzzzz", "20611201", 5)});
     sweep("20600105 20600105\n");
     const std::string far2 = std::string(kTooFar) + kTooFar;
     EXPECT_EQ(occurrences(con.output, kTooFar), 8u);
@@ -185,7 +220,7 @@ TEST_F(SweepTest, RecordsSharingADateAreEachExaminedInFull) {
                               "            The text file: 20600105.rem has been created \n"),
               std::string::npos)
         << con.output;
-    EXPECT_EQ(names_of(p.start), (std::vector<std::string>{"b", "d", "e", "zz"}));
+    EXPECT_EQ(names_of(p.start), (std::vector<std::string>{"b", "d", "e", "zzzzzz"}));
 }
 
 // More distinct purchase dates than the sweep's table of counts holds at
