@@ -32,11 +32,9 @@ bool written_here(const std::string& name) {
 // forgotten, and later saves append nothing.
 bool archive_removed(Pantry& p) {
     if (p.removed.empty()) return true;
-    std::string rows;
-    for (const groceryItem& item : p.removed) rows += archive_row(p.TodaysDate, item) + "\r\n";
-    if (!append_to_archive(p.fs, kArchiveFile, rows, file_mode_or_default(p.fs, kDataFile))) {
-        return false;
-    }
+    std::vector<std::string> rows;
+    for (const groceryItem& item : p.removed) rows.push_back(archive_row(p.TodaysDate, item));
+    if (!append_to_archive(p.fs, kArchiveFile, rows, kDataFile)) return false;
     std::vector<groceryItem>().swap(p.removed);
     return true;
 }

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <vector>
 
+#include "store/datafile.h"
 #include "store/record_csv.h"
 #include "store/safe_file.h"
 
@@ -19,8 +22,54 @@ bool write_text(FileSystem& fs, int fd, std::string_view bytes) {
     return write_all(fs, fd, bytes.data(), bytes.size());
 }
 
-// Reads the whole file through `ends`; false when a read fails.
-bool scan(FileSystem& fs, int fd, RowEnds& ends) {
+// Counts how many times each of the rows it was given stands in the archive
+// as a whole row, fed the file's bytes in order.
+class RowCounter {
+public:
+    explicit RowCounter(const std::vector<std::string>& rows) {
+        for (const std::string& r : rows) {
+            held_[r] = 0;
+            longest_ = std::max(longest_, r.size());
+        }
+    }
+
+    void feed(const char* bytes, std::size_t size) {
+        for (std::size_t k = 0; k < size; k++) {
+            char c = bytes[k];
+            if (c == '"') quoted_ = !quoted_;
+            if (c == '\n' && !quoted_) {
+                if (!row_.empty() && row_.back() == '\r') row_.pop_back();
+                auto h = held_.find(row_);
+                if (h != held_.end() && !too_long_) h->second++;
+                row_.clear();
+                too_long_ = false;
+            } else if (row_.size() <= longest_) {
+                row_ += c;  // a row longer than every one given matches none
+            } else {
+                too_long_ = true;
+            }
+        }
+    }
+
+    // True, once for each copy, while the archive holds copies of `row` that
+    // no earlier call took.
+    bool take(const std::string& row) {
+        auto h = held_.find(row);
+        if (h == held_.end() || h->second == 0) return false;
+        h->second--;
+        return true;
+    }
+
+private:
+    std::map<std::string, std::size_t> held_;
+    std::size_t longest_ = 0;
+    std::string row_;
+    bool quoted_ = false;
+    bool too_long_ = false;
+};
+
+// Reads the whole file through `ends` and `counter`; false when a read fails.
+bool scan(FileSystem& fs, int fd, RowEnds& ends, RowCounter& counter) {
     std::vector<char> chunk(64 * 1024);
     off_t at = 0;
     for (;;) {
@@ -29,20 +78,48 @@ bool scan(FileSystem& fs, int fd, RowEnds& ends) {
         if (n < 0) return false;
         if (n == 0) return true;
         ends.feed(chunk.data(), static_cast<std::size_t>(n));
+        counter.feed(chunk.data(), static_cast<std::size_t>(n));
         at += n;
     }
 }
 
-// Appends to the open archive `fd`; on failure the caller puts it back.
-bool append(FileSystem& fs, int fd, off_t& kept, std::string_view rows) {
+// Appends to the open archive `fd` each row of `rows` that the archive does
+// not already hold as often; on failure the caller puts it back.
+bool append(FileSystem& fs, int fd, off_t& kept, const std::vector<std::string>& rows) {
     RowEnds ends;
-    if (!scan(fs, fd, ends)) return false;
+    RowCounter held(rows);
+    if (!scan(fs, fd, ends, held)) return false;
     kept = static_cast<off_t>(ends.kept_length());
     if (fs.ftruncate(fd, kept) != 0) return false;
-    std::string lead;
-    if (kept == 0) lead = archive_header() + "\r\n";
-    if (!ends.kept_ends_line()) lead = "\r\n";  // damage kept whole: the rows start a line
-    return write_text(fs, fd, lead) && write_text(fs, fd, rows) && fs.fsync(fd) == 0;
+    std::string text;
+    if (kept == 0) text = archive_header() + "\r\n";
+    if (!ends.kept_ends_line()) text = "\r\n";  // damage kept whole: the rows start a line
+    for (const std::string& row : rows) {
+        // Removed on that date and already there: a run killed after its
+        // append, or the same records swept again after a restore.
+        if (!held.take(row)) text += row + "\r\n";
+    }
+    return write_text(fs, fd, text) && fs.fsync(fd) == 0;
+}
+
+// True when `st` is the file at `path`.
+bool same_file(FileSystem& fs, const struct stat& st, const std::string& path) {
+    struct stat other;
+    return fs.stat(path.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
+           other.st_ino == st.st_ino;
+}
+
+// Gives the archive the mode, and where the process may the owner and group,
+// of the data file, so that it is never more open than the records.
+void take_mode_of(FileSystem& fs, int fd, const std::string& data_file) {
+    struct stat data;
+    if (fs.stat(data_file.c_str(), &data) != 0 || !S_ISREG(data.st_mode)) return;
+    if (data.st_uid != geteuid() || data.st_gid != getegid()) {
+        if (fs.fchown(fd, data.st_uid, data.st_gid) != 0) {
+            (void)fs.fchown(fd, static_cast<uid_t>(-1), data.st_gid);
+        }
+    }
+    (void)fs.fchmod(fd, data.st_mode & 07777);
 }
 
 }  // namespace
@@ -75,7 +152,9 @@ std::size_t kept_length(std::string_view text) {
     return ends.kept_length();
 }
 
-bool append_to_archive(FileSystem& fs, const char* path, std::string_view rows, mode_t new_mode) {
+bool append_to_archive(FileSystem& fs, const char* path, const std::vector<std::string>& rows,
+                       const std::string& data_file) {
+    const mode_t new_mode = file_mode_or_default(fs, data_file.c_str());
     bool created = false;
     // Non-blocking, so that a FIFO in the archive's place cannot hang the save.
     const int flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK;
@@ -90,6 +169,13 @@ bool append_to_archive(FileSystem& fs, const char* path, std::string_view rows, 
     if (!f.is_open()) return false;
     struct stat st;
     if (fs.fstat(f.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // Rows appended into the data file or its backup would be lost with the
+    // rename that replaces it, and damage it meanwhile.
+    if (same_file(fs, st, data_file) || same_file(fs, st, data_file + kBackupSuffix)) {
+        errno = EINVAL;
+        return false;
+    }
+    take_mode_of(fs, f.fd(), data_file);
     off_t kept = st.st_size;
     // A new archive lasts only once its directory is synced.
     std::string file = follow_links(fs, path);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/file_system.h"
 #include "store/item.h"
@@ -46,10 +47,14 @@ private:
 // The length of `text` to keep, as RowEnds gives it.
 std::size_t kept_length(std::string_view text);
 
-// Appends `rows` (whole rows, each ended by CRLF) to the archive at `path`:
-// first a last row cut short is cut off, and a file without rows gets the
-// header row. The file is synced, and when it is new its folder too, before
-// this returns; a new file gets the mode `new_mode`. Returns false when a step
-// fails or `path` is not a regular file; the file is then left as it was (a
-// new one removed).
-bool append_to_archive(FileSystem& fs, const char* path, std::string_view rows, mode_t new_mode);
+// Appends `rows` (whole rows without their line ends) to the archive at
+// `path`, each row only as many times as `rows` holds it beyond the copies
+// the archive holds already: so a removal is archived once, however often it
+// is appended. First a last row cut short is cut off, and a file without rows
+// gets the header row. The archive takes the mode (and owner and group, where
+// the process may) of `data_file`. The file is synced, and when it is new its
+// folder too, before this returns. Returns false when a step fails, or when
+// `path` is not a regular file or is `data_file` or its backup; the file is
+// then left as it was (a new one removed).
+bool append_to_archive(FileSystem& fs, const char* path, const std::vector<std::string>& rows,
+                       const std::string& data_file);

@@ -114,8 +114,11 @@ SaveResult save_records(FileSystem& fs, const std::string& path, const groceryIt
         (before_replace && !before_replace()) || !out.commit()) {
         return SaveResult::kNothingSaved;
     }
-    std::string backup = path + kBackupSuffix;
-    if (!write_data_file(fs, backup.c_str(), start, file_mode_or_default(fs, path.c_str()))) {
+    // The backup takes the data file's mode, owner and group at every save,
+    // so that the copy is never more open than the records.
+    SafeFile backup(fs);
+    if (!backup.create(path + kBackupSuffix, Links::kFollow, default_file_mode(), path.c_str()) ||
+        !write_records(backup, start) || !backup.commit()) {
         return SaveResult::kDataFileOnly;
     }
     return SaveResult::kSaved;

@@ -38,7 +38,7 @@ enum class SaveResult {
 };
 
 // The one save of a list: the data file `path` replaced safely, then its
-// backup `path`.bak, which takes the data file's mode. `before_replace`, when
+// backup `path`.bak, which takes the data file's mode, owner and group. `before_replace`, when
 // given, runs once the new data file is complete and synced and before it
 // replaces the old one: what must last before the old records go (the
 // archive's append); false from it fails the save.

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "store/datafile.h"
+
 namespace {
 
 constexpr std::size_t kWriteAt = 64 * 1024;  // pending text written once this long
@@ -14,7 +16,8 @@ constexpr std::size_t kWriteAt = 64 * 1024;  // pending text written once this l
 bool ReportFile::open(const std::string& name) {
     pending_.clear();
     failed_ = false;
-    open_ = file_.create(name, Links::kReplace, default_file_mode());
+    // As open as the records it is made of, and no more.
+    open_ = file_.create(name, Links::kReplace, default_file_mode(), kDataFile);
     return open_;
 }
 

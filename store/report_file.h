@@ -19,8 +19,9 @@ public:
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
 
-    // Starts the report `name`; false when it cannot be created, and then
-    // nothing is written to it.
+    // Starts the report `name`, to be given the mode, owner and group of the
+    // data file "grocdat3" beside it (0666 less the umask when there is
+    // none); false when it cannot be created, and then nothing is written.
     bool open(const std::string& name);
     explicit operator bool() const { return open_; }
 

@@ -18,7 +18,9 @@
 
 namespace {
 
-const int kKillingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGPIPE too: a listing shown to a reader that went away ends the program
+// while its report is being written.
+const int kKillingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 constexpr int kSignals = sizeof kKillingSignals / sizeof kKillingSignals[0];
 
 // The temporary files that exist now, for the signal handler.
@@ -69,6 +71,8 @@ private:
 
 // Notes `path` for the handler; -1 when the table is full or the path too long,
 // and the file is then only removed by the next start-up. Signals blocked.
+// It allocates nothing, so it cannot fail between a file's creation and its
+// noting.
 int take_slot(const std::string& path) {
     if (path.size() >= PATH_MAX) return -1;
     for (int k = 0; k < kSlots; k++) {
@@ -161,7 +165,15 @@ SafeFile::~SafeFile() {
     abandon();
 }
 
-bool SafeFile::create(const std::string& target, Links links, mode_t new_mode) {
+void SafeFile::take_mode_of(const struct stat& st) {
+    mode_ = st.st_mode & 07777;
+    has_owner_ = true;
+    uid_ = st.st_uid;
+    gid_ = st.st_gid;
+}
+
+bool SafeFile::create(const std::string& target, Links links, mode_t new_mode,
+                      const char* mode_from) {
     abandon();
     failed_ = synced_ = false;
     target_ = links == Links::kFollow ? follow_links(fs_, target) : target;
@@ -177,21 +189,30 @@ bool SafeFile::create(const std::string& target, Links links, mode_t new_mode) {
             errno = EISDIR;
             return false;
         }
-        if (S_ISREG(st.st_mode)) {
-            mode_ = st.st_mode & 07777;
-            has_owner_ = true;
-            uid_ = st.st_uid;
-            gid_ = st.st_gid;
+        // What a link leads to is replaced only when it is a file: a device,
+        // a FIFO or a socket stays, and the save fails.
+        if (links == Links::kFollow && !S_ISREG(st.st_mode)) {
+            errno = EINVAL;
+            return false;
         }
+        if (S_ISREG(st.st_mode)) take_mode_of(st);
     }
+    if (mode_from != nullptr && fs_.stat(mode_from, &st) == 0 && S_ISREG(st.st_mode)) {
+        take_mode_of(st);
+    }
+    return make_temporary();
+}
+
+bool SafeFile::make_temporary() {
     for (int attempt = 0; attempt < 100; attempt++) {
         std::string name = temporary_name(target_, attempt);
+        temp_.reserve(name.size());  // so that nothing is allocated once the file exists
         BlockSignals block;
         // Exclusive: never through a name that something, a link say, already has.
         fd_ = fs_.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
-            temp_ = name;
-            slot_ = take_slot(temp_);
+            slot_ = take_slot(name);
+            temp_.assign(name);
             return true;
         }
         if (errno != EEXIST) return false;

@@ -44,8 +44,8 @@ bool sync_directory_of(FileSystem& fs, const std::string& path);
 
 // One file being replaced through `fs`. The temporary file is removed when the
 // object goes without commit() having worked, and also when SIGINT, SIGTERM,
-// SIGHUP or SIGQUIT ends the program meanwhile (unless the program was started
-// ignoring that signal: it stays ignored).
+// SIGHUP, SIGQUIT or SIGPIPE ends the program meanwhile (unless the program
+// was started ignoring that signal: it stays ignored).
 class SafeFile {
 public:
     explicit SafeFile(FileSystem& fs) : fs_(fs) {}
@@ -55,12 +55,13 @@ public:
 
     // Creates the temporary file (mode 0600, a name no other file has) in the
     // directory of `target`. The new file will take the mode, owner and group
-    // of the regular file at `target`, or `new_mode` when there is none.
-    // False, with errno set, when it cannot be created.
-    bool create(const std::string& target, Links links, mode_t new_mode);
-
-    // The temporary file's descriptor, for writers that need one.
-    int fd() const { return fd_; }
+    // of the regular file `mode_from` when given and there, else of the
+    // regular file at `target`, else `new_mode`. With Links::kFollow, a
+    // target that is there but is not a regular file (a device, a FIFO, a
+    // socket, a directory) is never replaced. False, with errno set, when it
+    // cannot be created.
+    bool create(const std::string& target, Links links, mode_t new_mode,
+                const char* mode_from = nullptr);
 
     // Writes all `size` bytes; false when a write fails.
     bool write(const void* data, std::size_t size);
@@ -84,6 +85,9 @@ public:
     const std::string& target() const { return target_; }
 
 private:
+    void take_mode_of(const struct stat& st);
+    bool make_temporary();
+
     FileSystem& fs_;
     std::string target_;
     std::string temp_;

@@ -3,10 +3,15 @@
 // run removes nothing or ends without saving.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "app/menu.h"
+#include "console/console.h"
+#include "fault_file_system.h"
+#include "store/list.h"
 #include "test_support.h"
 
 namespace {
@@ -90,7 +95,7 @@ TEST(ArchiveRun, RowsAddedAfterEarlierRunsAndARowCutShortCutOff) {
     EXPECT_EQ(read_file("grocdat3.removed.csv"), kHeader + std::string(kRows));
 }
 
-TEST(ArchiveRun, ANewArchiveTakesTheDataFilesMode) {
+TEST(ArchiveRun, TheArchiveTakesTheDataFilesMode) {
     for (mode_t mode : {0600, 0640, 0604}) {
         TempDir dir;
         write_file("grocdat3", file_bytes(kRecords));
@@ -101,15 +106,78 @@ TEST(ArchiveRun, ANewArchiveTakesTheDataFilesMode) {
         ASSERT_EQ(stat("grocdat3.removed.csv", &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
     }
-    // An archive that is there keeps its own.
+    // An archive that is there takes the records' mode too: never more open.
     TempDir dir;
     write_file("grocdat3", file_bytes(kRecords));
+    chmod("grocdat3", 0600);
     write_file("grocdat3.removed.csv", kHeader);
-    chmod("grocdat3.removed.csv", 0600);
+    chmod("grocdat3.removed.csv", 0644);
     run_program(dir.path(), session("20991231", "13\nk"));
     struct stat st;
     ASSERT_EQ(stat("grocdat3.removed.csv", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A run killed between its append and the rename of grocdat3 (here the
+// rename fails) leaves its removals in the archive and in grocdat3; the next
+// run on that date removes them again, and the archive holds each once.
+TEST(ArchiveRun, ARemovalSweptAgainAfterAnUnfinishedSaveIsArchivedOnce) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes(kRecords));
+    {
+        FaultFileSystem fs;
+        fs.fail("rename", EIO, "grocdat3", 1, 100);
+        StringConsole con(session("20991231", "13\nk12\n"));
+        EXPECT_EQ(run_pantrovo(con, fs), 0);
+        release_pool();
+        ASSERT_NE(con.output.find("cannot open file"), std::string::npos);
+    }
+    ASSERT_EQ(read_file("grocdat3"), file_bytes(kRecords));
+    ASSERT_EQ(read_file("grocdat3.removed.csv"), kHeader + std::string(kRows));
+    RunResult r = run_program(dir.path(), session("20991231", "13\nk"));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(read_file("grocdat3"), left_after_sweep());
+    EXPECT_EQ(read_file("grocdat3.removed.csv"), kHeader + std::string(kRows));
+    // A later date is a removal of its own.
+    write_file("grocdat3", file_bytes({kRecords[1]}));
+    run_program(dir.path(), "k21000101 21000101\n13\nk");
+    EXPECT_EQ(read_file("grocdat3.removed.csv"),
+              kHeader + std::string(kRows) +
+                  "21000101,milk,1500,Corner,20250103,East,7,per-oz,4,Dairy,10\r\n");
+}
+
+// Records of equal fields removed in one run are purchases of their own:
+// each is archived, and only the copies already there are left out.
+TEST(ArchiveRun, EqualRecordsOfOneRunAreEachArchived) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes({kRecords[1], kRecords[1], kRecords[1]}));
+    const std::string row = "20991231,milk,1500,Corner,20250103,East,7,per-oz,4,Dairy,10\r\n";
+    write_file("grocdat3.removed.csv", kHeader + row);
+    RunResult r = run_program(dir.path(), session("20991231", "13\nk"));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(read_file("grocdat3.removed.csv"), kHeader + row + row + row);
+}
+
+TEST(ArchiveRun, AnArchiveThatIsTheDataFileOrItsBackupFailsTheSave) {
+    const struct {
+        const char* what;
+        int (*make)();
+    } cases[] = {
+        {"a link to grocdat3", [] { return symlink("grocdat3", "grocdat3.removed.csv"); }},
+        {"a link to grocdat3.bak", [] { return symlink("grocdat3.bak", "grocdat3.removed.csv"); }},
+        {"a hard link of grocdat3", [] { return link("grocdat3", "grocdat3.removed.csv"); }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        write_file("grocdat3", file_bytes(kRecords));
+        write_file("grocdat3.bak", file_bytes(kRecords));
+        ASSERT_EQ(c.make(), 0) << c.what;
+        RunResult r = run_program(dir.path(), session("20991231", "13\nk12\n"));
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_NE(r.out.find("cannot open file"), std::string::npos) << c.what;
+        EXPECT_EQ(read_file("grocdat3"), file_bytes(kRecords)) << c.what;
+        EXPECT_EQ(read_file("grocdat3.bak"), file_bytes(kRecords)) << c.what;
+    }
 }
 
 }  // namespace

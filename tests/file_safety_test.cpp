@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,7 +56,8 @@ TEST(FileSafety, ASaveKeepsTheModeOfEachFileAndGivesNewOnesTheirs) {
     } rows[] = {
         {"private records stay private", 0600, 0, 022, 0600, 0600},
         {"read-only records stay read-only", 0444, 0444, 022, 0444, 0444},
-        {"an existing backup keeps its own mode", 0640, 0600, 022, 0640, 0600},
+        {"a more open backup takes the records' mode", 0600, 0644, 022, 0600, 0600},
+        {"a backup takes the records' mode at every save", 0640, 0600, 022, 0640, 0640},
         {"new files under umask 002", 0, 0, 002, 0664, 0664},
         {"new files under umask 077", 0, 0, 077, 0600, 0600},
     };
@@ -199,9 +201,10 @@ TEST(FileSafety, ASignalThatEndsASaveOrAReportRemovesItsTemporaryFile) {
         int sig;
         bool report;
     } rows[] = {
-        {"a save ended by SIGTERM", SIGTERM, false}, {"a save ended by SIGINT", SIGINT, false},
-        {"a save ended by SIGHUP", SIGHUP, false},   {"a save ended by SIGQUIT", SIGQUIT, false},
-        {"a report ended by SIGINT", SIGINT, true},
+        {"a save ended by SIGTERM", SIGTERM, false},  {"a save ended by SIGINT", SIGINT, false},
+        {"a save ended by SIGHUP", SIGHUP, false},    {"a save ended by SIGQUIT", SIGQUIT, false},
+        {"a report ended by SIGINT", SIGINT, true},   {"a save ended by SIGPIPE", SIGPIPE, false},
+        {"a report ended by SIGPIPE", SIGPIPE, true},
     };
     for (const auto& row : rows) {
         TempDir dir;
@@ -233,6 +236,94 @@ TEST(FileSafety, ASignalThatEndsASaveOrAReportRemovesItsTemporaryFile) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.sig) << row.what;
         EXPECT_EQ(read_file(name), "old") << row.what;
         EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{name}) << row.what;
+    }
+}
+
+// `pantrovo | head`: the reader leaves in the middle of the full listing, and
+// the program ends by SIGPIPE, its report's temporary file removed.
+TEST(FileSafety, AListingWhoseReaderLeavesEndsByTheSignalAndLeavesNoTemporary) {
+    TempDir dir;
+    std::vector<Item> many;
+    for (int k = 0; k < 3000; k++) many.push_back({"item" + std::to_string(k)});
+    many.push_back({"zzzzzz", "S", "20250101", "East", 32767});
+    write_file("grocdat3", file_bytes(many));
+    write_file("20250101.dat", "old");
+    RunOptions leaves_early;
+    leaves_early.read_at_most = 20000;
+    RunResult r =
+        run_program(dir.path(), std::string(kDate) + "4\n" + std::string(4000, 'k'), leaves_early);
+    EXPECT_EQ(r.status, 128 + SIGPIPE);
+    EXPECT_EQ(read_file("20250101.dat"), "old");
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"20250101.dat", "grocdat3"}));
+}
+
+// A backup reached through a link to something that is not a file, or that
+// is not a file itself, is never replaced: that save fails and says so.
+TEST(FileSafety, ABackupThatIsNoRegularFileIsNeverReplaced) {
+    const struct {
+        const char* what;
+        int (*make)();
+        bool needs_root;
+    } rows[] = {
+        {"a link to a FIFO",
+         [] { return mkfifo("fifo", 0600) != 0 ? -1 : symlink("fifo", "grocdat3.bak"); }, false},
+        {"a FIFO", [] { return mkfifo("grocdat3.bak", 0600); }, false},
+        {"a link to a device node",
+         [] {
+             return mknod("null", S_IFCHR | 0600, makedev(1, 3)) != 0
+                        ? -1
+                        : symlink("null", "grocdat3.bak");
+         },
+         true},
+    };
+    for (const auto& row : rows) {
+        if (row.needs_root && geteuid() != 0) continue;  // only root makes device nodes
+        TempDir dir;
+        write_file("grocdat3", file_bytes({{"milk"}}));
+        ASSERT_EQ(row.make(), 0) << row.what;
+        std::vector<std::string> before = list_dir(dir.path());
+        struct stat was;
+        ASSERT_EQ(lstat("grocdat3.bak", &was), 0);
+        RunResult r = run_program(dir.path(), std::string(kDate) + "13\nk12\n", {5});
+        EXPECT_EQ(r.status, 0) << row.what;
+        EXPECT_NE(r.out.find("saved grocdat3...cannot open file\n"), std::string::npos) << row.what;
+        struct stat now;
+        ASSERT_EQ(lstat("grocdat3.bak", &now), 0) << row.what;
+        EXPECT_EQ(now.st_ino, was.st_ino) << row.what;
+        EXPECT_EQ(list_dir(dir.path()), before) << row.what;
+    }
+}
+
+// Reports are as open as the records they come from, and no more: they take
+// the data file's mode, an old report of the same name too.
+TEST(FileSafety, AReportTakesTheModeOfTheRecords) {
+    const struct {
+        const char* what;
+        mode_t data;    // 0: no data file
+        mode_t report;  // 0: no earlier report
+        mode_t after;
+    } rows[] = {
+        {"private records", 0600, 0, 0600},
+        {"a more open earlier report", 0600, 0644, 0600},
+        {"records open to the group", 0640, 0600, 0640},
+        {"no records: 0666 less the umask", 0, 0, 0644},
+    };
+    for (const auto& row : rows) {
+        TempDir dir;
+        Umask mask(022);
+        const char* report = row.data != 0 ? "20250101.dat" : ".dat";
+        if (row.data != 0) {
+            write_file("grocdat3", file_bytes({{"milk"}, {"zzzzzz"}}));
+            chmod("grocdat3", row.data);
+        }
+        if (row.report != 0) {
+            write_file(report, "old");
+            chmod(report, row.report);
+        }
+        std::string input = std::string(row.data != 0 ? kDate : "") + "4\nk12\n";
+        RunResult r = run_program(dir.path(), input);
+        EXPECT_EQ(r.status, 0) << row.what << r.out;
+        EXPECT_EQ(mode_of(report), row.after) << row.what;
     }
 }
 

@@ -195,4 +195,33 @@ TEST(SaveSteps, ARelativeLinkIsReadFromTheFolderItStandsIn) {
               fs.log().end());
 }
 
+// A console that notes, at each key wait, the temporary files in the folder.
+class WatchingConsole : public StringConsole {
+public:
+    using StringConsole::StringConsole;
+    void wait_key() override {
+        for (const std::string& name : list_dir(".")) {
+            if (name.find(kTempMarker) != std::string::npos) temporaries_at_waits.push_back(name);
+        }
+        StringConsole::wait_key();
+    }
+    std::vector<std::string> temporaries_at_waits;
+};
+
+// The pause after "cannot open file" lets the user free room: the partial
+// temporary file of the failed save is gone by then, whichever file failed.
+TEST(SaveSteps, AFailedSaveRemovesItsTemporaryFileBeforeThePause) {
+    for (const char* failing : {".grocdat3.tmp", ".grocdat3.bak.tmp"}) {
+        TempDir dir;
+        write_file("grocdat3", file_bytes(kRecords));
+        FaultFileSystem fs;
+        fs.fail("write", ENOSPC, failing, 1, 1000);
+        WatchingConsole con("k20991231 20991231\n13\nk12\n");
+        EXPECT_EQ(run_pantrovo(con, fs), 0) << failing;
+        release_pool();
+        EXPECT_NE(con.output.find("cannot open file"), std::string::npos) << failing;
+        EXPECT_EQ(con.temporaries_at_waits, std::vector<std::string>{}) << failing;
+    }
+}
+
 }  // namespace

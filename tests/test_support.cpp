@@ -196,8 +196,10 @@ int input_file(const std::string& input) {
     return fd;
 }
 
-// Reads both pipes until they end or `deadline` passes.
-void read_pipes(int out, int err, RunResult& r, std::chrono::steady_clock::time_point deadline) {
+// Reads both pipes until they end or `deadline` passes; standard output is
+// closed once `read_at_most` bytes of it are read.
+void read_pipes(int out, int err, RunResult& r, std::chrono::steady_clock::time_point deadline,
+                std::size_t read_at_most) {
     struct pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     std::string* into[2] = {&r.out, &r.err};
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
@@ -211,6 +213,10 @@ void read_pipes(int out, int err, RunResult& r, std::chrono::steady_clock::time_
             ssize_t n = read(fds[k].fd, chunk, sizeof chunk);
             if (n > 0) {
                 into[k]->append(chunk, n);
+                if (k == 0 && r.out.size() >= read_at_most) {
+                    close(fds[0].fd);
+                    fds[0].fd = -1;
+                }
             } else if (n == 0 || errno != EINTR) {
                 fds[k].fd = -1;
             }
@@ -245,7 +251,7 @@ RunResult run_command(const std::vector<std::string>& args, const std::string& d
     RunResult r;
     auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
-    read_pipes(out[0], err[0], r, deadline);
+    read_pipes(out[0], err[0], r, deadline, options.read_at_most);
     int wstatus = 0;
     while (waitpid(pid, &wstatus, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -255,7 +261,7 @@ RunResult run_command(const std::vector<std::string>& args, const std::string& d
         }
         usleep(10000);
     }
-    close(out[0]);
+    if (r.out.size() < options.read_at_most) close(out[0]);
     close(err[0]);
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return r;

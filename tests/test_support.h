@@ -103,6 +103,9 @@ struct RunOptions {
     // with EFBIG (or comes up short) as on a full disk. Standard output and
     // error are pipes, which the limit does not touch.
     rlim_t max_file_size = RLIM_INFINITY;
+    // Standard output is closed once this much of it is read, as a reader
+    // that has seen enough (`head`) closes its end of a pipe.
+    std::size_t read_at_most = static_cast<std::size_t>(-1);
 };
 
 // The options of a run on a disk with room for `max_file_size` bytes a file.
