@@ -83,7 +83,62 @@ std::string problems_in(const std::string& path, std::size_t n) {
     return path + ": " + std::to_string(n) + (n == 1 ? " problem" : " problems");
 }
 
+// One row of the archive's text as it stands: `text` without its line end,
+// which `end` includes.
+struct RawRow {
+    std::string_view text;
+    std::size_t begin, end;
+    long line;
+};
+
+// The rows of the text up to the end of its last whole row, the header first.
+std::vector<RawRow> raw_rows(std::string_view text) {
+    text = text.substr(0, kept_length(text));
+    std::vector<RawRow> rows;
+    bool quoted = false;
+    long line = 1, first = 1;
+    std::size_t begin = 0;
+    for (std::size_t k = 0; k < text.size(); k++) {
+        if (text[k] == '"') quoted = !quoted;
+        if (text[k] != '\n') continue;
+        line++;
+        if (quoted) continue;
+        std::size_t stop = k > begin && text[k - 1] == '\r' ? k - 1 : k;
+        rows.push_back({text.substr(begin, stop - begin), begin, k + 1, first});
+        begin = k + 1;
+        first = line;
+    }
+    return rows;
+}
+
 }  // namespace
+
+std::vector<RepeatedRow> repeated_rows(std::string_view text) {
+    std::vector<RawRow> rows = raw_rows(text);
+    std::map<std::string_view, long> first_of;
+    std::vector<RepeatedRow> repeated;
+    for (std::size_t k = 1; k < rows.size(); k++) {
+        auto seen = first_of.emplace(rows[k].text, rows[k].line);
+        if (!seen.second) repeated.push_back({rows[k].line, seen.first->second});
+    }
+    return repeated;
+}
+
+std::string without_repeated_rows(std::string_view text, std::size_t& dropped) {
+    std::vector<RawRow> rows = raw_rows(text);
+    std::map<std::string_view, bool> seen;
+    std::string kept;
+    std::size_t from = 0;  // the text up to here is dealt with
+    dropped = 0;
+    for (std::size_t k = 1; k < rows.size(); k++) {
+        if (seen.emplace(rows[k].text, true).second) continue;
+        kept.append(text.substr(from, rows[k].begin - from));
+        from = rows[k].end;
+        dropped++;
+    }
+    kept.append(text.substr(from));
+    return kept;
+}
 
 std::string archive_path(const std::string& data_file) {
     return data_file + kArchiveSuffix;
@@ -139,24 +194,12 @@ Archive read_archive(std::string_view text, std::vector<std::string>& problems) 
     return archive;
 }
 
-bool load_archive(FileSystem& fs, const std::string& path, bool missing_ok, Archive& archive,
-                  std::vector<std::string>& problems, std::string& error) {
+bool load_whole_rows(FileSystem& fs, const std::string& path, bool missing_ok, Archive& archive,
+                     std::vector<std::string>& skipped, std::vector<std::string>& problems,
+                     std::string& error) {
     archive = Archive();
     struct stat st;
     if (missing_ok && fs.stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
-    std::string text;
-    if (!read_whole_file(fs, path, text, error)) return false;
-    archive = read_archive(text, problems);
-    if (!problems.empty()) {
-        error = problems_in(path, problems.size());
-        return false;
-    }
-    return true;
-}
-
-bool load_whole_rows(FileSystem& fs, const std::string& path, Archive& archive,
-                     std::vector<std::string>& skipped, std::vector<std::string>& problems,
-                     std::string& error) {
     std::string text;
     if (!read_whole_file(fs, path, text, error)) return false;
     std::vector<std::string> found;

@@ -48,16 +48,26 @@ std::string record_key(const groceryItem& item);
 std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
                                                       const groceryItem* start);
 
-// Reads the archive at `path` into `archive`. A missing file is an archive of
-// no rows when `missing_ok`. False, with `error` set, when the file cannot be
-// read or holds any problem, each of which then goes into `problems`.
-bool load_archive(FileSystem& fs, const std::string& path, bool missing_ok, Archive& archive,
-                  std::vector<std::string>& problems, std::string& error);
-
 // Reads the archive at `path` into `archive` keeping only its whole rows: each
 // damaged row is left out and said once in `skipped`, as "PATH:LINE: a
-// damaged row, skipped: REASONS". False, as load_archive, when the file
-// cannot be read or is unreadable.
-bool load_whole_rows(FileSystem& fs, const std::string& path, Archive& archive,
+// damaged row, skipped: REASONS". A missing file is an archive of no rows
+// when `missing_ok`. False, with `error` set, when the file cannot be read or
+// is unreadable (its header wrong or a quote out of place), the problems then
+// in `problems`.
+bool load_whole_rows(FileSystem& fs, const std::string& path, bool missing_ok, Archive& archive,
                      std::vector<std::string>& skipped, std::vector<std::string>& problems,
                      std::string& error);
+
+// A row that stands in the archive exactly as an earlier one does: the same
+// removal date and the same fields.
+struct RepeatedRow {
+    long line;        // where this copy begins
+    long first_line;  // where the first copy begins
+};
+
+// The rows of the archive text that repeat an earlier row, in file order.
+std::vector<RepeatedRow> repeated_rows(std::string_view text);
+
+// The archive text with every repeated row left out, and how many were; the
+// rest of the text, a last row cut short or damage included, as it stands.
+std::string without_repeated_rows(std::string_view text, std::size_t& dropped);

@@ -158,9 +158,18 @@ TEST(ExportRemoved, TheArchivesWholeRows) {
     EXPECT_EQ(rows.substr(rows.find("\r\n") + 2),
               "20251012,milk,0.1,StoreA,20250101,East,7,per-oz,4,Acme,3.2\r\n"
               "\"2025,10\",tea,0.5,\"S,1\",20250102,East,90,\"per\"\"bag\",5,Leaf,10\r\n");
+    // Before any sweep there is no archive: it holds no rows.
     run = tool({"export", "--removed", "other"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "pantrovo-data: cannot open other.removed.csv: No such file or directory\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, archive_header() + "\r\n");
+    // A damaged row is said and left out; the others are written.
+    write_file("grocdat3.removed.csv", rows + "20251014,milk\r\n");
+    run = tool({"export", "--removed"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, rows);
+    EXPECT_EQ(run.err,
+              "pantrovo-data: grocdat3.removed.csv:4: a damaged row, skipped: the row has 2 "
+              "fields, not 11\n");
 }
 
 TEST(CheckArchive, RowsCountedAndEveryProblemNamed) {

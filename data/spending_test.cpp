@@ -347,13 +347,23 @@ TEST(Spending, CommandLineErrors) {
     }
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.removed.csv"}));
 
-    // A damaged archive would give wrong sums: it is an error, each problem said.
+    // A damaged row spoils only itself: said once with its line, left out of
+    // the sums, and the other purchases counted.
+    write_file("grocdat3.removed.csv", archive_header() + "\r\n");
+    const ToolRun without = tool({"spending"});
     write_file("grocdat3.removed.csv", archive_header() + "\r\n20250301,milk\r\n");
     ToolRun run = tool({"spending"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, without.out);
+    EXPECT_NE(run.err.find("pantrovo-data: grocdat3.removed.csv:2: a damaged row, skipped: the "
+                           "row has 2 fields, not 11\n"),
+              std::string::npos)
+        << run.err;
+    // A header that is not the archive's leaves no row to trust.
+    write_file("grocdat3.removed.csv", "name,price\r\nmilk,1\r\n");
+    run = tool({"spending"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("pantrovo-data: grocdat3.removed.csv: 1 problem"), std::string::npos)
-        << run.err;
 }
 
 std::size_t count_of(const std::string& text, const std::string& part) {

@@ -76,13 +76,23 @@ std::string counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-int do_export_removed(const Options& o, std::ostream& out, std::ostream& err) {
-    Archive archive;
-    std::vector<std::string> problems;
+// Loads the archive of `file`'s records, its whole rows only, each damaged
+// row said on `err`; a missing archive is one of no rows, as before any sweep.
+// 0, or the exit status after saying what went wrong.
+int load_whole_archive(FileSystem& fs, const std::string& file, Archive& archive,
+                       std::ostream& err) {
+    std::vector<std::string> damaged, problems;
     std::string error;
-    if (!load_archive(*o.fs, archive_path(o.file), false, archive, problems, error)) {
+    if (!load_whole_rows(fs, archive_path(file), true, archive, damaged, problems, error)) {
         return fail_with(problems, error, err);
     }
+    for (const std::string& d : damaged) err << kName << d << "\n";
+    return 0;
+}
+
+int do_export_removed(const Options& o, std::ostream& out, std::ostream& err) {
+    Archive archive;
+    if (int status = load_whole_archive(*o.fs, o.file, archive, err)) return status;
     out << archive_header() << "\r\n";
     for (const ArchivedRecord& r : archive.rows) out << archive_row(r.removed_on, r.item) << "\r\n";
     return finish(out, err);
@@ -225,7 +235,7 @@ int do_restore(const Options& o, bool by_name, std::ostream& out, std::ostream& 
     Archive archive;
     std::vector<std::string> damaged, problems;
     std::string error;
-    if (!load_whole_rows(*o.fs, path, archive, damaged, problems, error)) {
+    if (!load_whole_rows(*o.fs, path, false, archive, damaged, problems, error)) {
         return fail_with(problems, error + "; " + o.file + " left as it was", err);
     }
     for (const std::string& d : damaged) err << kName << d << "\n";
@@ -300,11 +310,7 @@ int load_purchases(FileSystem& fs, const std::string& file, HeldList& list, Arch
                    std::ostream& err) {
     std::string error;
     if (!load_list(fs, file, false, list, error)) return fail(err, error);
-    std::vector<std::string> problems;
-    if (!load_archive(fs, archive_path(file), true, archive, problems, error)) {
-        return fail_with(problems, error, err);
-    }
-    return 0;
+    return load_whole_archive(fs, file, archive, err);
 }
 
 int do_history(const Options& o, bool by_city, bool chart, std::ostream& out, std::ostream& err) {
