@@ -188,6 +188,8 @@ TEST(FileSafety, StartUpRemovesWhatAKilledRunLeftAndNothingElse) {
     };
     const std::vector<std::string> others = {
         ".grocdat3.pantrovo-tmp-",  // no unique part
+        ".pantrovo.lock",
+        "sync/.pantrovo.lock",  // the lock file this run takes
         ".grocdat3.tmp12_0",       ".notes.txt.pantrovo-tmp-1-0",
         "grocdat3.pantrovo-tmp-1", "sync/.other.pantrovo-tmp-1-0",
     };
