@@ -34,19 +34,23 @@ FolderLock::~FolderLock() {
 }
 
 // The lock file of `dir` opened, or the folder itself when the lock file
-// neither exists nor can be made; -1 with errno set otherwise.
+// can be neither made nor opened for want of write access; -1 with errno set
+// otherwise.
 int FolderLock::open_lock_file(FileSystem& fs, const std::string& dir) {
     std::string path = dir == "." ? kLockFile : dir + "/" + kLockFile;
-    // O_NOFOLLOW: a link planted at the name is refused, never written
-    // through. O_NONBLOCK: a FIFO planted there cannot hang the start-up.
-    int flags = O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    // O_RDWR: where flock is made of record locks (NFS), an exclusive lock
+    // needs a file open for writing. O_NOFOLLOW: a link planted at the name
+    // is refused, never written through. O_NONBLOCK: a FIFO planted there
+    // cannot hang the start-up.
+    int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = fs.open(path.c_str(), flags, 0600);
     if (fd < 0 && (errno == EACCES || errno == EROFS)) {
         int error = errno;
         struct stat st;
         // A lock file that exists but cannot be opened may be held by
         // another: locking the folder instead would not keep that one out.
-        if (fs.lstat(path.c_str(), &st) == 0 || errno != ENOENT) {
+        // On a read-only file system every process locks the folder.
+        if (error == EACCES && (fs.lstat(path.c_str(), &st) == 0 || errno != ENOENT)) {
             errno = error;
             return -1;
         }

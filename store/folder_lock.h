@@ -36,7 +36,8 @@ public:
 
     // Takes the lock of the directory `dir` without waiting: on its lock
     // file, created 0600 and never through a link, or on `dir` itself when
-    // the lock file cannot be created there (EACCES, EROFS).
+    // the lock file cannot be made there (EACCES, and it does not exist yet;
+    // EROFS).
     LockResult take(FileSystem& fs, const std::string& dir);
 
     // Takes the lock of the folder that holds `data_file`, its links followed

@@ -129,23 +129,33 @@ TEST(FolderLock, ALockThatCannotBeTakenEndsTheRunBeforeTheRecordsAreRead) {
 }
 
 TEST(FolderLock, AFolderWhereNoLockFileCanBeMadeIsLockedItself) {
-    for (int error : {EACCES, EROFS}) {
+    const struct {
+        const char* what;
+        int error;  // of every open of the lock file
+        bool lock_file_exists;
+    } rows[] = {
+        {"a folder we may not write", EACCES, false},
+        {"a read-only file system", EROFS, false},
+        {"a read-only file system with a lock file", EROFS, true},
+    };
+    for (const auto& row : rows) {
         TempDir dir;
         write_file("grocdat3", file_bytes({{"milk"}, {"zzzzzz"}}));
+        if (row.lock_file_exists) write_file(kLockFile, "");
         FaultFileSystem first, second;
-        first.fail("open", error, kLockFile, 1, 100);
-        second.fail("open", error, kLockFile, 1, 100);
+        first.fail("open", row.error, kLockFile, 1, 100);
+        second.fail("open", row.error, kLockFile, 1, 100);
         std::string err;
         {
             FolderLock held;
-            ASSERT_TRUE(held.take(first, ".").taken()) << error;
-            EXPECT_EQ(first.log({"flock"}), std::vector<std::string>{"flock ."}) << error;
-            EXPECT_EQ(run_in_process(second, err), 1) << error;
-            EXPECT_EQ(err, std::string(kInUseMessage) + "\n") << error;
+            ASSERT_TRUE(held.take(first, ".").taken()) << row.what;
+            EXPECT_EQ(first.log({"flock"}), std::vector<std::string>{"flock ."}) << row.what;
+            EXPECT_EQ(run_in_process(second, err), 1) << row.what;
+            EXPECT_EQ(err, std::string(kInUseMessage) + "\n") << row.what;
         }
-        EXPECT_EQ(run_in_process(second, err), 0) << error << ": " << err;
-        EXPECT_TRUE(file_exists("grocdat3.bak")) << error;
-        EXPECT_FALSE(file_exists(kLockFile)) << error;
+        EXPECT_EQ(run_in_process(second, err), 0) << row.what << ": " << err;
+        EXPECT_TRUE(file_exists("grocdat3.bak")) << row.what;
+        EXPECT_EQ(file_exists(kLockFile), row.lock_file_exists) << row.what;
     }
 }
 
