@@ -13,6 +13,7 @@
 #include "reports/item_count.h"
 #include "reports/listing.h"
 #include "reports/shopping.h"
+#include "store/datafile.h"
 #include "store/folder_lock.h"
 
 namespace {
@@ -64,8 +65,9 @@ int menu_select(Console& con) {
 
 int run_pantrovo(Console& con, FileSystem& fs) {
     FolderLock lock;
-    if (!lock.take(fs, ".")) {
-        std::fprintf(stderr, "%s\n", kInUseMessage);
+    LockResult locked = lock.take_for(fs, kDataFile);
+    if (!locked.taken()) {
+        std::fprintf(stderr, "%s\n", lock_refusal(locked).c_str());
         return 1;
     }
     remove_leftovers_at_start(fs);

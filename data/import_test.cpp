@@ -250,8 +250,8 @@ TEST(Import, AFieldTooLongIsRefusedAtItsLineAndColumnAndNothingIsWritten) {
                   c.problem + "\npantrovo-data: in.csv: 1 problem; grocdat3 left as it was\n");
         EXPECT_EQ(read_file("grocdat3"), data);
         EXPECT_EQ(read_file("grocdat3.bak"), backup);
-        EXPECT_EQ(list_dir(dir.path()),
-                  (std::vector<std::string>{"grocdat3", "grocdat3.bak", "in.csv"}));
+        EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".pantrovo.lock", "grocdat3",
+                                                                  "grocdat3.bak", "in.csv"}));
     }
     EXPECT_TRUE(problems_of(header + row(fine)).empty());
 }

@@ -47,7 +47,8 @@ TEST(Restore, PutsBackTheRunsRecordsOnceAndSavesBoth) {
     EXPECT_EQ(read_file("grocdat3"), saved);
     EXPECT_EQ(read_file("grocdat3.bak"), "old");
     EXPECT_EQ(list_dir(dir.path()),
-              (std::vector<std::string>{"grocdat3", "grocdat3.bak", "grocdat3.removed.csv"}));
+              (std::vector<std::string>{".pantrovo.lock", "grocdat3", "grocdat3.bak",
+                                        "grocdat3.removed.csv"}));
 }
 
 TEST(Restore, OneNameOnlyAndOneOfTwoAlikeHeldAlready) {

@@ -99,7 +99,8 @@ TEST(Spreadsheets, EachFileNamedInPlainWordsOrTaken) {
             EXPECT_EQ(run.status, 1) << c.tool;
             EXPECT_EQ(run.out, "") << c.tool;
             EXPECT_EQ(read_file("grocdat3"), data) << c.tool;
-            EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "in.csv"}))
+            EXPECT_EQ(list_dir(dir.path()),
+                      (std::vector<std::string>{".pantrovo.lock", "grocdat3", "in.csv"}))
                 << c.tool;
         } else {
             EXPECT_EQ(run.err, c.err) << c.tool;

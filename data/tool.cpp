@@ -141,11 +141,12 @@ int add_and_save(const Options& o, const std::vector<groceryItem>& rows, bool re
     return 0;
 }
 
-// Takes the lock on the folder of FILE, which the program holds while it runs;
-// false after saying so when another holds it.
+// Takes the lock of the folder that holds FILE's target, the lock the program
+// holds while it runs; false after saying why when it cannot be taken.
 bool lock_folder(const Options& o, FolderLock& lock, std::ostream& err) {
-    if (lock.take(*o.fs, directory_of(o.file))) return true;
-    err << kInUseMessage << "\n";
+    LockResult locked = lock.take_for(*o.fs, o.file);
+    if (locked.taken()) return true;
+    err << lock_refusal(locked) << "\n";
     return false;
 }
 

@@ -78,7 +78,8 @@ void expect_round_trip(std::size_t n) {
     for (std::size_t k = 0; k < n; k++) ASSERT_EQ(got[k], want[k]) << "record " << k + 1;
     EXPECT_EQ(read_file("to/grocdat3.bak"), read_file("to/grocdat3"));
     EXPECT_EQ(data_tool({"export", "to/grocdat3"}).out, exported.out);
-    EXPECT_EQ(list_dir(dir.file("to")), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}));
+    EXPECT_EQ(list_dir(dir.file("to")),
+              (std::vector<std::string>{".pantrovo.lock", "grocdat3", "grocdat3.bak"}));
 
     // Edited in a spreadsheet and imported back over the same file, and over
     // a file of other records: the rows are then all the records.
@@ -108,7 +109,7 @@ TEST(Init, ANewFileWithTheTwoRecordsTheProgramReliesOn) {
     RunResult run = data_tool({"init"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "wrote grocdat3 with the records \"000000\" and \"zzzzzz\"\n");
-    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"grocdat3"});
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".pantrovo.lock", "grocdat3"}));
     RunResult exported = data_tool({"export"});
     ASSERT_EQ(exported.status, 0);
     // Today's date, far from expiring, in no city area.
@@ -138,7 +139,8 @@ TEST(Init, ANewFileWithTheTwoRecordsTheProgramReliesOn) {
     EXPECT_EQ(data_tool({"init", "link"}).status, 1);
     EXPECT_EQ(read_file("grocdat3"), before);
     EXPECT_EQ(data_tool({"init", "no/such/dir"}).status, 1);
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.bak", "link"}));
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{".pantrovo.lock", "grocdat3", "grocdat3.bak", "link"}));
 }
 
 TEST(Import, WarnsWhenTheFileItWritesLacksTheRecordsTheProgramReliesOn) {
@@ -186,7 +188,7 @@ TEST(Import, OneBadRowAndNothingIsWritten) {
     EXPECT_EQ(read_file("grocdat3"), data);
     EXPECT_EQ(read_file("grocdat3.bak"), backup);
     EXPECT_EQ(list_dir(dir.path()),
-              (std::vector<std::string>{"grocdat3", "grocdat3.bak", "new.csv"}));
+              (std::vector<std::string>{".pantrovo.lock", "grocdat3", "grocdat3.bak", "new.csv"}));
 }
 
 TEST(Import, AddsToTheRecordsOfTheFileAndSavesBoth) {
@@ -234,11 +236,11 @@ TEST(Import, AFileThatCannotBeWrittenIsAnError) {
                "quality_rating,brand,price_paid\nmilk,1,S,20250101,E,7,c,3,B,1\n");
     RunResult run = data_tool({"import", "one.csv", "no/such/grocdat3"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "pantrovo-data: cannot write no/such/grocdat3; it is left as it was\n");
+    EXPECT_EQ(run.err, "cannot lock the records: No such file or directory - leaving\n");
     run = data_tool({"import", "missing.csv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "pantrovo-data: cannot open missing.csv: No such file or directory\n");
-    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"one.csv"});
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".pantrovo.lock", "one.csv"}));
 }
 
 TEST(Import, WaitsForNoOneAndWritesNothingWhileTheFolderIsInUse) {
@@ -251,11 +253,11 @@ TEST(Import, WaitsForNoOneAndWritesNothingWhileTheFolderIsInUse) {
     chmod("to/grocdat3", 0600);
     {
         FolderLock held;  // as a running program holds it
-        ASSERT_TRUE(held.take(posix_file_system(), "to"));
+        ASSERT_TRUE(held.take(posix_file_system(), "to").taken());
         RunResult run = data_tool({"import", "one.csv", "to/grocdat3"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "grocdat3 is in use by another Pantrovo - leaving\n");
-        EXPECT_EQ(list_dir("to"), std::vector<std::string>{"grocdat3"});
+        EXPECT_EQ(list_dir("to"), (std::vector<std::string>{".pantrovo.lock", "grocdat3"}));
     }
     RunResult run = data_tool({"import", "one.csv", "to/grocdat3"});
     EXPECT_EQ(run.status, 0) << run.err;

@@ -103,7 +103,8 @@ int run_cut(const Session& s, std::size_t length, std::string& output,
 }
 
 // Checks the directory after a run: each data file untouched or one of the
-// complete saves the whole session made; nothing but data files and reports.
+// complete saves the whole session made; nothing but data files, reports and
+// the lock file.
 void check_files(const TempDir& dir, const Session& s, const std::set<std::string>& saves,
                  const std::string& where) {
     std::string old_bytes = s.data.empty() ? "" : file_bytes(s.data);
@@ -125,7 +126,8 @@ void check_files(const TempDir& dir, const Session& s, const std::set<std::strin
             EXPECT_EQ(kept_length(text), text.size()) << where << ": " << text;
             continue;
         }
-        EXPECT_TRUE(name == "grocdat3" || name == "grocdat3.bak" || is_report_name(name))
+        EXPECT_TRUE(name == "grocdat3" || name == "grocdat3.bak" || name == ".pantrovo.lock" ||
+                    is_report_name(name))
             << where << ": left behind " << name;
     }
 }

@@ -78,7 +78,8 @@ TEST(FileSafety, ASaveKeepsTheModeOfEachFileAndGivesNewOnesTheirs) {
         EXPECT_NE(r.out.find("saved grocdat3.bak"), std::string::npos) << row.what;
         EXPECT_EQ(mode_of("grocdat3"), row.data_after) << row.what;
         EXPECT_EQ(mode_of("grocdat3.bak"), row.backup_after) << row.what;
-        EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}))
+        EXPECT_EQ(list_dir(dir.path()),
+                  (std::vector<std::string>{".pantrovo.lock", "grocdat3", "grocdat3.bak"}))
             << row.what;
     }
 }
@@ -138,20 +139,32 @@ TEST(FileSafety, LinkedDataFilesAreWrittenThroughTheirLinks) {
         if (row.targets_exist) {
             EXPECT_EQ(mode_of(row.data_file), 0600u) << row.what;
         }
-        std::vector<std::string> in_sync = {"records", "records.bak"};
-        if (!row.targets_exist) in_sync = {"new", "new.bak"};
+        // The lock is taken in the folder of the records, not beside the links.
+        std::vector<std::string> in_sync = {".pantrovo.lock", "records", "records.bak"};
+        if (!row.targets_exist) in_sync = {".pantrovo.lock", "new", "new.bak"};
         EXPECT_EQ(list_dir(dir.file("sync")), in_sync) << row.what;
     }
+}
+
+// A link "grocdat3" to a character device made in the folder "dev" (a FIFO
+// where no device can be made), so that the lock file goes there.
+int make_link_to_device() {
+    if (mkdir("dev", 0700) != 0) return -1;
+    if (mknod("dev/null", S_IFCHR | 0666, makedev(1, 3)) != 0 && mkfifo("dev/null", 0600) != 0) {
+        return -1;
+    }
+    return symlink("dev/null", "grocdat3");
 }
 
 TEST(FileSafety, ADataFileThatIsNotARegularFileIsRefusedAtOnce) {
     const struct {
         const char* what;
         int (*make)();
+        std::vector<std::string> files;
     } rows[] = {
-        {"a FIFO", [] { return mkfifo("grocdat3", 0600); }},
-        {"a directory", [] { return mkdir("grocdat3", 0700); }},
-        {"a link to a device", [] { return symlink("/dev/null", "grocdat3"); }},
+        {"a FIFO", [] { return mkfifo("grocdat3", 0600); }, {".pantrovo.lock", "grocdat3"}},
+        {"a directory", [] { return mkdir("grocdat3", 0700); }, {".pantrovo.lock", "grocdat3"}},
+        {"a link to a device", make_link_to_device, {"dev", "grocdat3"}},
     };
     for (const auto& row : rows) {
         TempDir dir;
@@ -161,7 +174,7 @@ TEST(FileSafety, ADataFileThatIsNotARegularFileIsRefusedAtOnce) {
         EXPECT_NE(r.out.find("cannot open file\n"), std::string::npos) << row.what;
         EXPECT_EQ(r.out.find("loaded file"), std::string::npos) << row.what;
         EXPECT_EQ(r.out.find("Todays date"), std::string::npos) << row.what;
-        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"grocdat3"}) << row.what;
+        EXPECT_EQ(list_dir(dir.path()), row.files) << row.what;
     }
 }
 
@@ -176,6 +189,8 @@ TEST(FileSafety, StartUpRemovesWhatAKilledRunLeftAndNothingElse) {
     };
     const std::vector<std::string> others = {
         ".grocdat3.pantrovo-tmp-",  // no unique part
+        ".pantrovo.lock",
+        "sync/.pantrovo.lock",  // the lock file this run takes
         ".grocdat3.tmp12_0",       ".notes.txt.pantrovo-tmp-1-0",
         "grocdat3.pantrovo-tmp-1", "sync/.other.pantrovo-tmp-1-0",
     };
@@ -365,7 +380,8 @@ TEST(FileSafety, AReportOnAFullDiskSaysSoAndKeepsTheOldReport) {
         EXPECT_NE(r.out.find("cannot open file\n"), std::string::npos) << row.name << "\n" << r.out;
         EXPECT_EQ(r.out.find(row.created), std::string::npos) << row.name;
         EXPECT_EQ(read_file(row.name), "old report\n") << row.name;
-        EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{row.name, "grocdat3"}))
+        EXPECT_EQ(list_dir(dir.path()),
+                  (std::vector<std::string>{".pantrovo.lock", row.name, "grocdat3"}))
             << row.name;
     }
 }
@@ -407,7 +423,8 @@ TEST(FileSafety, ALoadThatRunsOutOfMemoryEndsBeforeTheDate) {
         ASSERT_GE(r.out.size(), said.size()) << row.what;
         EXPECT_EQ(r.out.substr(r.out.size() - said.size()), said) << row.what;
         EXPECT_EQ(r.out.find("Todays date"), std::string::npos) << row.what;
-        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"grocdat3"}) << row.what;
+        EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".pantrovo.lock", "grocdat3"}))
+            << row.what;
         struct stat st;
         ASSERT_EQ(stat("grocdat3", &st), 0);
         EXPECT_EQ(st.st_size, row.records * static_cast<off_t>(kRecordSize)) << row.what;

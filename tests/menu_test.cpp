@@ -54,7 +54,8 @@ TEST(Menu, WithoutADataFileGoesStraightToTheMenu) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kMissing + menu());
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(list_dir(dir.path()).empty()) << "choice 12 writes nothing";
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{".pantrovo.lock"})
+        << "choice 12 writes nothing but the lock file";
 }
 
 TEST(Menu, ChoicesOutsideTheRangeRepromptAndZeroRedraws) {
@@ -78,7 +79,8 @@ TEST(Menu, SaveWritesBothFilesAndReturnsToTheMenu) {
     RunResult r = run_program(dir.path(), "9\nk12\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kMissing + menu() + kSaved + menu());
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}));
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{".pantrovo.lock", "grocdat3", "grocdat3.bak"}));
 }
 
 TEST(Menu, SaveAndExitKeepsTheRecordsForTheNextStart) {
@@ -103,7 +105,8 @@ TEST(Menu, AFailedSaveSaysSoAndChoice13DoesNotLeave) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               kMissing + menu() + "\n           saved grocdat3...cannot open file\n" + menu());
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}));
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{".pantrovo.lock", "grocdat3", "grocdat3.bak"}));
 }
 
 TEST(Menu, UnreadableDataFileEndsWithStatus1) {
@@ -123,7 +126,7 @@ TEST(Menu, EndOfInputLeavesWithStatus2AndWritesNothing) {
         EXPECT_EQ(r.status, 2) << "input '" << input << "'";
         EXPECT_EQ(r.err, "input ended - leaving without saving\n");
         if (std::string(input).empty()) {
-            EXPECT_TRUE(list_dir(dir.path()).empty());
+            EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{".pantrovo.lock"});
         }
     }
 }

@@ -416,7 +416,8 @@ TEST(Terminal, CtrlCAtAListingPauseKeepsTheOldReport) {
     EXPECT_EQ(s.wait_exit(), 128 + SIGINT);
     EXPECT_EQ(read_file(dir.file("20250101.dat")), "old report\n");
     // The interrupted report's temporary file went with the program.
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"20250101.dat", "grocdat3"}));
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{".pantrovo.lock", "20250101.dat", "grocdat3"}));
 }
 
 }  // namespace

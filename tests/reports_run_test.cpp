@@ -2,6 +2,8 @@
 // and the names of the report files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "test_support.h"
 
 namespace {
@@ -77,7 +79,9 @@ TEST(ReportsRun, WithoutDataFileTheNamesAreTheExtensions) {
             << r.label << "\n"
             << result.out;
         EXPECT_EQ(count_of(result.out, kChoicePrompt), 2) << r.label;
-        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{r.file}) << r.label;
+        std::vector<std::string> files = {".pantrovo.lock", r.file};
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(list_dir(dir.path()), files) << r.label;
         EXPECT_EQ(read_file(dir.file(r.file)), r.report) << r.label;
     }
 }
@@ -99,7 +103,8 @@ TEST(ReportsRun, ListingPausesAfterEveryThirdRecord) {
                               "  File: 20250310.dat created.\n\n"),
               std::string::npos)
         << result.out;
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"20250310.dat", "grocdat3"}));
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{".pantrovo.lock", "20250310.dat", "grocdat3"}));
     const std::string report = read_file(dir.file("20250310.dat"));
     EXPECT_NE(report.find("   Date: 20250310 \n\n  apple  0.500 per-oz"), std::string::npos)
         << report;

@@ -75,7 +75,8 @@ TEST(SaveFaults, AFullDiskKeepsBothFilesAndTheProgramGoesOn) {
         write_file("grocdat3.bak", old_bytes);
         RunResult r = run_program(dir.path(), kSaveTwiceAndLeave, with_file_limit(c.limit));
         expect_both_saves_failed(r, old_bytes, c.what);
-        EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}))
+        EXPECT_EQ(list_dir(dir.path()),
+                  (std::vector<std::string>{".pantrovo.lock", "grocdat3", "grocdat3.bak"}))
             << c.what;
 
         // With room enough, the same session saves at its first try and leaves.
@@ -126,7 +127,8 @@ TEST(SaveFaults, ABackupFailingAfterAGoodSaveKeepsTheOldBackupAnd13Stays) {
         if (step != "sync_directory") {  // renamed, but perhaps not lasting
             EXPECT_EQ(read_file("grocdat3.bak"), old_bytes) << "step " << step;
         }
-        EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}))
+        EXPECT_EQ(list_dir(dir.path()),
+                  (std::vector<std::string>{".pantrovo.lock", "grocdat3", "grocdat3.bak"}))
             << "step " << step;
 
         StringConsole again("k20250101 20250101\n13\nk");
@@ -187,6 +189,7 @@ TEST(SaveFaults, AFailedAppendToTheArchiveFailsTheSaveAndReplacesNothing) {
         RunResult r = run_program(dir.path(), kSweepAndSaveTwice, with_file_limit(c.limit));
         expect_both_saves_failed(r, old_bytes, c.what);
         files.push_back("20991231.rem");
+        files.push_back(".pantrovo.lock");
         std::sort(files.begin(), files.end());
         EXPECT_EQ(list_dir(dir.path()), files) << c.what;
         if (!c.archive.empty() && c.archive != "-") {

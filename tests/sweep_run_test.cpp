@@ -129,7 +129,8 @@ TEST(SweepRun, TodaysMonthOutsideTheYearKeepsEveryRecord) {
     RunResult res = run_program(dir.path(), script("20251310\n20251310"));
     EXPECT_EQ(res.status, 0) << res.err;
     EXPECT_EQ(names_in_data_file(dir.file("grocdat3")), (std::vector<std::string>{"a", "zzzzzz"}));
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"grocdat3", "grocdat3.bak"}));
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{".pantrovo.lock", "grocdat3", "grocdat3.bak"}));
 }
 
 TEST(SweepRun, EndOfInputAtTheDateLeavesWithoutSaving) {
