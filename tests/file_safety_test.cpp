@@ -269,7 +269,8 @@ TEST(FileSafety, AListingWhoseReaderLeavesEndsByTheSignalAndLeavesNoTemporary) {
         run_program(dir.path(), std::string(kDate) + "4\n" + std::string(4000, 'k'), leaves_early);
     EXPECT_EQ(r.status, 128 + SIGPIPE);
     EXPECT_EQ(read_file("20250101.dat"), "old");
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"20250101.dat", "grocdat3"}));
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{".pantrovo.lock", "20250101.dat", "grocdat3"}));
 }
 
 // A backup reached through a link to something that is not a file, or that
@@ -297,6 +298,7 @@ TEST(FileSafety, ABackupThatIsNoRegularFileIsNeverReplaced) {
         write_file("grocdat3", file_bytes({{"milk"}}));
         ASSERT_EQ(row.make(), 0) << row.what;
         std::vector<std::string> before = list_dir(dir.path());
+        before.insert(before.begin(), ".pantrovo.lock");
         struct stat was;
         ASSERT_EQ(lstat("grocdat3.bak", &was), 0);
         RunResult r = run_program(dir.path(), std::string(kDate) + "13\nk12\n", {5});
