@@ -1,10 +1,13 @@
 // pantrovo-data on the archive of removed records: restore, export --removed,
 // check and history.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "data/archive.h"
 #include "data/test_support.h"
 #include "store/archive.h"
+#include "store/folder_lock.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -208,6 +211,86 @@ TEST(CheckArchive, RowsCountedAndEveryProblemNamed) {
               "grocdat3.removed.csv:3:4: store holds a NUL byte\n"
               "grocdat3.removed.csv:3:8: comments holds the control byte 0x7f\n"
               "grocdat3.removed.csv: 2 rows\n");
+}
+
+TEST(CheckArchive, RepeatedRowsWarnedAndDroppedByTheRepair) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes({kZero, kZzz}));
+    const std::string once = archive_text(
+        {{"20251012", kMilk}, {"20251012", kTea}, {"20251012", kMilk}, {"20251013", kMilk}});
+    const std::string twice =
+        once + once.substr(once.find("\r\n") + 2, once.rfind("2025101") - once.find("\r\n") - 2);
+    ASSERT_EQ(twice.substr(0, once.size()), once);
+    write_file("grocdat3.removed.csv", twice + "20251014,mi");
+    ToolRun run = tool({"check"});
+    EXPECT_EQ(run.status, 1);  // the row cut short is a fault; the repeats are warnings
+    const std::string warning =
+        ", removed on the same date: archived twice by an earlier version, or two purchases "
+        "alike in every field; check --repair-archive keeps one\n";
+    EXPECT_EQ(run.out,
+              "2 records\n"
+              "grocdat3.removed.csv:4: warning: the same row as line 2" +
+                  warning + "grocdat3.removed.csv:6: warning: the same row as line 2" + warning +
+                  "grocdat3.removed.csv:7: warning: the same row as line 3" + warning +
+                  "grocdat3.removed.csv:8: warning: the same row as line 2" + warning +
+                  "grocdat3.removed.csv: a last row of 11 bytes without its line end, which "
+                  "is ignored and cut off by the next save\n"
+                  "grocdat3.removed.csv: 7 rows\n");
+    run = tool({"check", "--repair-archive"});
+    EXPECT_EQ(run.out.substr(0, run.out.find("2 records")),
+              "grocdat3.removed.csv: 4 repeated rows dropped\n");
+    // Two alike in one run are kept as one too: the archive cannot tell them apart.
+    const std::string repaired =
+        archive_text({{"20251012", kMilk}, {"20251012", kTea}, {"20251013", kMilk}}) +
+        "20251014,mi";
+    EXPECT_EQ(read_file("grocdat3.removed.csv"), repaired);
+    run = tool({"check", "--repair-archive"});
+    EXPECT_EQ(run.out.substr(0, run.out.find("2 records")),
+              "grocdat3.removed.csv: 0 repeated rows dropped\n");
+    EXPECT_EQ(read_file("grocdat3.removed.csv"), repaired);
+}
+
+TEST(CheckArchive, TheRepairWritesThroughALinkAndUnderTheLock) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes({kZero, kZzz}));
+    chmod("grocdat3", 0600);
+    ASSERT_EQ(mkdir("kept", 0700), 0);
+    const std::string rows = archive_text({{"20251012", kMilk}, {"20251012", kMilk}});
+    write_file("kept/archive.csv", rows);
+    chmod("kept/archive.csv", 0644);
+    ASSERT_EQ(symlink("kept/archive.csv", "grocdat3.removed.csv"), 0);
+    {
+        FolderLock held;
+        ASSERT_TRUE(held.take_for(posix_file_system(), "grocdat3").taken());
+        ToolRun run = tool({"check", "--repair-archive"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(read_file("kept/archive.csv"), rows);
+    }
+    ToolRun run = tool({"check", "--repair-archive"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat st;
+    ASSERT_EQ(lstat("grocdat3.removed.csv", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file("kept/archive.csv"), archive_text({{"20251012", kMilk}}));
+    ASSERT_EQ(stat("kept/archive.csv", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // as open as the records
+}
+
+// A restore, then a start-up on the same date that sweeps the same records
+// out again: the archive holds each removal once.
+TEST(MistypedDate, RestoredAndSweptAgainTheArchiveHoldsEachRowOnce) {
+    TempDir dir;
+    const std::vector<Item> records = {kZero, kMilk, kTea, kZzz};
+    write_file("grocdat3", file_bytes(records));
+    const std::string sweep = "k20251012 20251012\n13\nk";
+    ASSERT_EQ(run_program(dir.path(), sweep).status, 0);
+    const std::string archived = read_file("grocdat3.removed.csv");
+    ASSERT_EQ(archived, archive_text({{"20251012", kMilk}, {"20251012", kTea}}));
+    ToolRun run = tool({"restore", "--removed-on", "20251012"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run_program(dir.path(), sweep).status, 0);
+    EXPECT_EQ(read_file("grocdat3.removed.csv"), archived);
+    EXPECT_EQ(read_file("grocdat3"), file_bytes({kZero, kZzz}));
 }
 
 TEST(HistoryWithArchive, RemovedPurchasesMarkedSummedAndCharted) {

@@ -44,6 +44,7 @@ struct Options {
     std::string by = "month";
     std::string from, to;
     bool csv_out = false;
+    bool repair_archive = false;
 };
 
 int fail(std::ostream& err, const std::string& message, int status = 1) {
@@ -282,7 +283,44 @@ int do_restore(const Options& o, bool by_name, std::ostream& out, std::ostream& 
     return finish(out, err);
 }
 
+// Rewrites the archive of FILE without the rows that repeat an earlier one,
+// safely and under the lock, and says how many went. 0, or the exit status
+// after saying what went wrong.
+int repair_archive(const Options& o, std::ostream& out, std::ostream& err) {
+    FolderLock lock;
+    if (!lock_folder(o, lock, err)) return 1;
+    const std::string path = archive_path(o.file);
+    struct stat st;
+    if (o.fs->stat(path.c_str(), &st) != 0 && errno == ENOENT) return 0;  // nothing to repair
+    std::string text, error;
+    if (!read_whole_file(*o.fs, path, text, error)) return fail(err, error, 2);
+    std::size_t dropped = 0;
+    std::string kept = without_repeated_rows(text, dropped);
+    if (dropped > 0) {
+        SafeFile file(*o.fs);
+        if (!file.create(path, Links::kFollow, default_file_mode(), o.file.c_str()) ||
+            !file.write(kept.data(), kept.size()) || !file.commit()) {
+            return fail(err, "cannot write " + path + ": " + std::strerror(errno) +
+                                 "; it is left as it was");
+        }
+    }
+    out << path << ": " << counted(dropped, "repeated row", "repeated rows") << " dropped\n";
+    return 0;
+}
+
+// One warning for each archive row that repeats an earlier one.
+void warn_of_repeated_rows(const std::string& path, std::string_view text, std::ostream& out) {
+    for (const RepeatedRow& r : repeated_rows(text)) {
+        out << path << ":" << r.line << ": warning: the same row as line " << r.first_line
+            << ", removed on the same date: archived twice by an earlier version, or two "
+               "purchases alike in every field; check --repair-archive keeps one\n";
+    }
+}
+
 int do_check(const Options& o, std::ostream& out, std::ostream& err) {
+    if (o.repair_archive && o.file != "-") {
+        if (int status = repair_archive(o, out, err)) return status;
+    }
     std::string bytes, error;
     if (!read_whole_file(*o.fs, o.file, bytes, error)) return fail(err, error, 2);
     bool clean = check_data(bytes, out);
@@ -294,6 +332,7 @@ int do_check(const Options& o, std::ostream& out, std::ostream& err) {
         std::vector<std::string> problems;
         Archive archive = read_archive(text, problems);
         for (const std::string& p : problems) out << path << ":" << p << "\n";
+        warn_of_repeated_rows(path, text, out);
         if (archive.cut_short > 0) {
             out << path << ": a last row of " << archive.cut_short
                 << " bytes without its line end, which is ignored and cut off by the next save\n";
@@ -469,11 +508,13 @@ Subcommand add_restore(CLI::App& app, Options& o) {
 
 Subcommand add_check(CLI::App& app, Options& o) {
     CLI::App* chk = app.add_subcommand("check", "report what is damaged or impossible in FILE");
+    chk->add_flag("--repair-archive", o.repair_archive,
+                  "first drop from FILE.removed.csv every row that repeats an earlier one");
     add_file(chk, o);
     chk->footer(
         "FILE.removed.csv, the records the start-up sweep removed, is checked too when it is "
-        "there. Exit status 0 when both are clean, 1 when a fault was found, 2 when one cannot be "
-        "read.");
+        "there; a row that repeats an earlier one (same date, same fields) is a warning. Exit "
+        "status 0 when both are clean, 1 when a fault was found, 2 when one cannot be read.");
     return {chk, [&o](std::ostream& out, std::ostream& err) { return do_check(o, out, err); }};
 }
 
