@@ -205,17 +205,23 @@ bool SafeFile::create(const std::string& target, Links links, mode_t new_mode,
 
 bool SafeFile::make_temporary() {
     for (int attempt = 0; attempt < 100; attempt++) {
-        std::string name = temporary_name(target_, attempt);
-        temp_.reserve(name.size());  // so that nothing is allocated once the file exists
+        // Named and noted for the signal handler and for abandon() before the
+        // file exists, so that from its creation on, whatever happens (a
+        // signal, memory running out), it is removed.
+        temp_ = temporary_name(target_, attempt);
         BlockSignals block;
+        slot_ = take_slot(temp_);
         // Exclusive: never through a name that something, a link say, already has.
-        fd_ = fs_.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd_ >= 0) {
-            slot_ = take_slot(name);
-            temp_.assign(name);
-            return true;
+        fd_ = fs_.open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ >= 0) return true;
+        int error = errno;
+        release_slot(slot_);  // the name is not ours
+        slot_ = -1;
+        temp_.clear();
+        if (error != EEXIST) {
+            errno = error;
+            return false;
         }
-        if (errno != EEXIST) return false;
     }
     return false;
 }

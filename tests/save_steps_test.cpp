@@ -2,12 +2,14 @@
 // last before grocdat3 is replaced has lasted, the temporary file is never
 // reached through a name planted for it, writes cut short by a signal are
 // made again, ignored signals stay ignored, and links lead where they point.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,39 @@ TEST(SaveSteps, AFailedSaveRemovesItsTemporaryFileBeforeThePause) {
         release_pool();
         EXPECT_NE(con.output.find("cannot open file"), std::string::npos) << failing;
         EXPECT_EQ(con.temporaries_at_waits, std::vector<std::string>{}) << failing;
+    }
+}
+
+// Memory that runs out right after a temporary file is made: the file is
+// removed all the same.
+TEST(SaveSteps, MemoryRunningOutRightAfterATemporaryFileIsMadeLeavesNoFile) {
+    // Throws once the temporary file of a name holding `part` exists.
+    class RunsOutAfterCreating : public FaultFileSystem {
+    public:
+        explicit RunsOutAfterCreating(std::string part) : part_(std::move(part)) {}
+        int open(const char* path, int flags, mode_t mode) override {
+            int fd = FaultFileSystem::open(path, flags, mode);
+            if (fd >= 0 && std::string(path).find(part_) != std::string::npos) {
+                FaultFileSystem::close(fd);
+                throw std::bad_alloc();
+            }
+            return fd;
+        }
+
+    private:
+        std::string part_;
+    };
+    for (const char* part : {".20991231.rem.pantrovo-tmp-", ".grocdat3.pantrovo-tmp-",
+                             ".grocdat3.bak.pantrovo-tmp-"}) {
+        TempDir dir;
+        write_file("grocdat3", file_bytes(kRecords));
+        RunsOutAfterCreating fs(part);
+        StringConsole con(kSweepAndSave);
+        EXPECT_THROW(run_pantrovo(con, fs), std::bad_alloc) << part;
+        release_pool();
+        for (const std::string& name : list_dir(".")) {
+            EXPECT_EQ(name.find(kTempMarker), std::string::npos) << part << ": " << name;
+        }
     }
 }
 
