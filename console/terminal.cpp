@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "store/safe_file.h"
 
@@ -160,7 +162,18 @@ RawMode::~RawMode() {
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);  // what came meanwhile acts by default
 }
 
-StdConsole::StdConsole() : in_tty_(isatty(0)), out_tty_(isatty(1)) {}
+namespace {
+
+// A terminal that can take the clearing sequence: one that says what it is,
+// and is not the dumb terminal of an editor's shell.
+bool can_clear(int fd) {
+    const char* term = std::getenv("TERM");
+    return isatty(fd) && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+StdConsole::StdConsole() : in_tty_(isatty(0)), clears_(can_clear(1)) {}
 
 StdConsole::~StdConsole() {
     flush();
@@ -216,5 +229,5 @@ void StdConsole::wait_key() {
 }
 
 void StdConsole::clear_screen() {
-    if (out_tty_) write("\x1b[H\x1b[2J");
+    if (clears_) write("\x1b[H\x1b[2J");
 }

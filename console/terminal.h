@@ -22,7 +22,7 @@ private:
     bool fill();
 
     bool in_tty_;
-    bool out_tty_;
+    bool clears_;  // standard output is a terminal that can be cleared
     bool ended_ = false;
     // Bytes a key wait read from the terminal that were not part of its key;
     // the buffered input takes them next, in the order they were typed.

@@ -37,6 +37,11 @@ TEST(Arguments, HelpVersionAndUsageErrors) {
         EXPECT_EQ(r.status, c.status) << name;
         if (c.args[0] == "--help") {
             EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << name << ": " << r.out;
+            // A new user learns there how a folder gets its records.
+            if (c.status == 0) {
+                EXPECT_NE(r.out.find("'pantrovo-data init' makes the records"), std::string::npos)
+                    << r.out;
+            }
         } else {
             EXPECT_EQ(r.out, c.out) << name;
         }

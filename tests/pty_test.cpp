@@ -64,8 +64,9 @@ const char kMenuEnd[] = "Enter your choice:   ";
 // The program running on the slave side of a fresh pseudo-terminal.
 class PtySession {
 public:
-    // `ignored`: a signal the program is started to ignore, as `trap '' SIG` does.
-    explicit PtySession(const std::string& dir, int ignored = 0) {
+    // `ignored`: a signal the program is started to ignore, as `trap '' SIG` does;
+    // `term`: the TERM it is started with, null for none.
+    explicit PtySession(const std::string& dir, int ignored = 0, const char* term = "xterm") {
         struct winsize ws = {24, 80, 0, 0};
         if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
             throw std::runtime_error("openpty");
@@ -77,6 +78,11 @@ public:
             close(master_);
             close(report[0]);
             if (ignored != 0) signal(ignored, SIG_IGN);
+            if (term != nullptr) {
+                setenv("TERM", term, 1);
+            } else {
+                unsetenv("TERM");
+            }
             run_shell(slave_, dir, report[1]);
         }
         close(report[1]);
@@ -206,6 +212,25 @@ TEST(Terminal, ClearsTheScreenAndWaitsForAKeyWithoutEcho) {
     s.type("12\n");
     EXPECT_EQ(s.wait_exit(), 0);
     EXPECT_TRUE(s.terminal_restored());
+}
+
+// A terminal that cannot clear (an editor's shell, TERM=dumb) or says nothing
+// of itself gets no escape sequence for it.
+TEST(Terminal, NoClearingWhereTermIsDumbOrUnset) {
+    const struct {
+        const char* term;
+        bool clears;
+    } rows[] = {{"xterm", true}, {"dumb", false}, {nullptr, false}, {"", false}};
+    for (const auto& row : rows) {
+        TempDir dir;
+        PtySession s(dir.path(), 0, row.term);
+        const char* shown = row.term == nullptr ? "unset" : row.term;
+        ASSERT_TRUE(s.wait_for(kMenuEnd)) << shown;
+        EXPECT_EQ(s.occurrences(kClear) > 0, row.clears) << shown;
+        EXPECT_EQ(s.output().find('\x1b'), row.clears ? 0u : std::string::npos) << shown;
+        s.type("12\n");
+        EXPECT_EQ(s.wait_exit(), 0) << shown;
+    }
 }
 
 TEST(Terminal, AKeyWaitLeavesTheLineEndOfAWordAnswerForTheMenu) {
