@@ -129,17 +129,12 @@ bool check_data(std::string_view bytes, std::ostream& out) {
 std::vector<std::string> sentinel_warnings(const char* first, const char* last) {
     std::vector<std::string> warnings;
     if (first == nullptr || std::strcmp(first, "000000") != 0) {
-        warnings.push_back(
-            "warning: no record \"000000\" comes first, so the shopping list looks at the first "
-            "record" +
-            (first != nullptr ? " (" + shown(first) + ")" : std::string()) +
-            " for the first wanted item only");
+        warnings.push_back("warning: no record \"000000\" comes first" +
+                           (first != nullptr ? " (" + shown(first) + " does)" : std::string()));
     }
     if (last == nullptr || std::strcmp(last, "zzzzzz") != 0) {
-        warnings.push_back(
-            "warning: no record \"zzzzzz\" comes last, so the expiry sweep never examines the "
-            "last record" +
-            (last != nullptr ? " (" + shown(last) + "), which never expires" : std::string()));
+        warnings.push_back("warning: no record \"zzzzzz\" comes last" +
+                           (last != nullptr ? " (" + shown(last) + " does)" : std::string()));
     }
     return warnings;
 }

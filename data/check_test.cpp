@@ -43,24 +43,18 @@ TEST(CheckData, WarnsWhenTheListWouldNotBeginWith000000AndEndWithZzzzzz) {
         const char* report;
     } cases[] = {
         {{},
-         "warning: no record \"000000\" comes first, so the shopping list looks at the first "
-         "record for the first wanted item only\n"
-         "warning: no record \"zzzzzz\" comes last, so the expiry sweep never examines the last "
-         "record\n0 records\n"},
+         "warning: no record \"000000\" comes first\n"
+         "warning: no record \"zzzzzz\" comes last\n0 records\n"},
         {{{"milk"}, {"bread"}, {"zzzzzz"}},
-         "warning: no record \"000000\" comes first, so the shopping list looks at the first "
-         "record (\"bread\") for the first wanted item only\n3 records\n"},
+         "warning: no record \"000000\" comes first (\"bread\" does)\n3 records\n"},
         // "-1" sorts before "000000", a name in capitals or beyond ASCII after "zzzzzz".
         {{{"000000"}, {"-1"}, {"zzzzzz"}, {"\xc3\x84pfel"}},
-         "warning: no record \"000000\" comes first, so the shopping list looks at the first "
-         "record (\"-1\") for the first wanted item only\n"
-         "warning: no record \"zzzzzz\" comes last, so the expiry sweep never examines the last "
-         "record (\"\xc3\x84pfel\"), which never expires\n4 records\n"},
+         "warning: no record \"000000\" comes first (\"-1\" does)\n"
+         "warning: no record \"zzzzzz\" comes last (\"\xc3\x84pfel\" does)\n4 records\n"},
         // What a spreadsheet makes of "000000".
         {{{"0"}, {"milk"}, {"zzzzzz"}},
          "record 1: warning: name \"0\" is what a spreadsheet makes of \"000000\"\n"
-         "warning: no record \"000000\" comes first, so the shopping list looks at the first "
-         "record (\"0\") for the first wanted item only\n3 records\n"},
+         "warning: no record \"000000\" comes first (\"0\" does)\n3 records\n"},
     };
     for (const Case& c : cases) {
         bool clean = false;
@@ -77,8 +71,7 @@ TEST(CheckData, EachDamageIsNamedWithItsRecord) {
         const char* report;
     } cases[] = {
         {"cut", [](std::string& b, std::size_t) { b.resize(b.size() - 79); },
-         "warning: no record \"zzzzzz\" comes last, so the expiry sweep never examines the last "
-         "record (\"milk\"), which never expires\n"
+         "warning: no record \"zzzzzz\" comes last (\"milk\" does)\n"
          "partial record of 100 bytes after record 2, which the program ignores\n2 records\n"},
         {"Windows-1252 text",
          [](std::string& b, std::size_t r) { std::memcpy(&b[r + kOffCity], "Caf\xe9\0", 5); },

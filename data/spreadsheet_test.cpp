@@ -122,8 +122,7 @@ TEST(Spreadsheets, A000000TurnedInto0IsWarnedOfAndSoIsTheFileWithoutIt) {
     EXPECT_EQ(run.err,
               "2:1: warning: name \"0\" is what a spreadsheet makes of \"000000\" - format the "
               "column as text\n"
-              "pantrovo-data: grocdat3: warning: no record \"000000\" comes first, so the shopping "
-              "list looks at the first record (\"0\") for the first wanted item only\n");
+              "pantrovo-data: grocdat3: warning: no record \"000000\" comes first (\"0\" does)\n");
     EXPECT_EQ(run.out, "replaced the 0 records of grocdat3 by 3 records, and saved grocdat3.bak\n");
 }
 

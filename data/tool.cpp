@@ -472,8 +472,8 @@ Subcommand add_import(CLI::App& app, Options& o) {
         "(no blanks) of valid UTF-8 and at most 29 bytes, date_purchased is yyyymmdd with a "
         "month 01 to 12, days_until_expiration and quality_rating fit -32768 to 32767, "
         "unit_cost and price_paid are finite numbers with a '.', and a name cannot be Quit, quit "
-        "or QUIT. Rows of empty cells are skipped. The program relies on a record \"000000\" "
-        "first and \"zzzzzz\" last; import warns when FILE ends up without them.");
+        "or QUIT. Rows of empty cells are skipped. Lists made by init begin with a record "
+        "\"000000\" and end with \"zzzzzz\"; import warns when FILE ends up without them.");
     return {imp, [&o, replace](std::ostream& out, std::ostream& err) {
                 return do_import(o, replace->count() > 0, out, err);
             }};
@@ -484,8 +484,8 @@ Subcommand add_init(CLI::App& app, Options& o) {
         "init", "make a new FILE holding the records \"000000\" and \"zzzzzz\" only");
     add_file(ini, o);
     ini->footer(
-        "The shopping list and the expiry sweep rely on these two records standing first and "
-        "last; they expire only after 32767 days. FILE must not exist yet.");
+        "The two records stand first and last as guards, and expire only after 32767 days; "
+        "every other record is examined and expires as usual. FILE must not exist yet.");
     return {ini, [&o](std::ostream& out, std::ostream& err) { return do_init(o, out, err); }};
 }
 

@@ -157,10 +157,10 @@ TEST(Import, WarnsWhenTheFileItWritesLacksTheRecordsTheProgramReliesOn) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "replaced the 3 records of grocdat3 by 1 record, and saved grocdat3.bak\n");
     EXPECT_EQ(run.err,
-              "pantrovo-data: grocdat3: warning: no record \"000000\" comes first, so the shopping "
-              "list looks at the first record (\"bread\") for the first wanted item only\n"
-              "pantrovo-data: grocdat3: warning: no record \"zzzzzz\" comes last, so the expiry "
-              "sweep never examines the last record (\"bread\"), which never expires\n");
+              "pantrovo-data: grocdat3: warning: no record \"000000\" comes first (\"bread\" "
+              "does)\n"
+              "pantrovo-data: grocdat3: warning: no record \"zzzzzz\" comes last (\"bread\" "
+              "does)\n");
     EXPECT_EQ(loaded_records("grocdat3").size(), 1u);
 }
 
@@ -279,8 +279,7 @@ TEST(Check, StatusTellsCleanFromDamagedFromUnreadable) {
     run = data_tool({"check", "cut"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
-              "warning: no record \"zzzzzz\" comes last, so the expiry sweep never examines the "
-              "last record (\"000000\"), which never expires\n"
+              "warning: no record \"zzzzzz\" comes last (\"000000\" does)\n"
               "partial record of 100 bytes after record 1, which the program ignores\n"
               "1 record\n");
     run = data_tool({"check", "missing"});
