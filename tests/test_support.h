@@ -80,10 +80,11 @@ bool is_report_name(const std::string& name);
 
 // How a forked child becomes the program it runs.
 struct ChildSetup {
-    std::string dir;                       // the folder it runs in
-    int in = -1, out = -1, err = -1;       // its standard input, output and error
-    rlim_t max_file_size = RLIM_INFINITY;  // past it, a write fails as on a full disk
-    bool no_core = false;                  // a signal that ends it leaves no core file
+    std::string dir;                           // the folder it runs in
+    int in = -1, out = -1, err = -1;           // its standard input, output and error
+    rlim_t max_file_size = RLIM_INFINITY;      // past it, a write fails as on a full disk
+    rlim_t max_address_space = RLIM_INFINITY;  // past it, memory runs out
+    bool no_core = false;                      // a signal that ends it leaves no core file
 };
 
 // In a child after fork(): sets the child up and runs `argv` (null-ended,
@@ -103,6 +104,9 @@ struct RunOptions {
     // with EFBIG (or comes up short) as on a full disk. Standard output and
     // error are pipes, which the limit does not touch.
     rlim_t max_file_size = RLIM_INFINITY;
+    // The most address space the program may map (RLIMIT_AS): past it,
+    // memory runs out. See address_space_limits_work().
+    rlim_t max_address_space = RLIM_INFINITY;
 };
 
 // The options of a run on a disk with room for `max_file_size` bytes a file.
