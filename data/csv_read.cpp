@@ -8,6 +8,13 @@
 // inside when it is quoted, then the comma after it; a row takes its line
 // end; blank lines before a row are skipped. From that position the line of
 // a row or of a problem is counted.
+//
+// The text comes in pieces, handed to libcsv at most 64 KiB at a time. The
+// reader keeps the bytes from the first one no callback has accounted for,
+// which is the start of the field being read, so what it holds is one field
+// and one slice at most. A field that has not ended yet is measured after
+// every slice, so that a field without end is refused as soon as it passes
+// the limit, not when it ends.
 #include "data/csv_read.h"
 
 #include <csv.h>
@@ -17,84 +24,19 @@
 #include <new>
 
 #include "data/text.h"
-#include "store/item.h"
 
 namespace {
 
-// At most `limit` bytes of `text`, cut as a text field is, with "..." when cut.
-std::string excerpt(std::string_view text, std::size_t limit = 40) {
-    if (text.size() <= limit) return shown(text);
-    return shown(text.substr(0, cut_length(text, limit))) + "...";
-}
+constexpr std::size_t kSlice = 65536;        // the most libcsv is handed at a time
+constexpr std::size_t kQuoteShown = 40;      // the bytes a quote problem shows
+constexpr std::size_t kOverLimitShown = 60;  // the bytes a limit passed shows
 
 bool line_end(char c) {
     return c == '\n' || c == '\r';
 }
 
-struct Reader {
-    std::string_view text;
-    const std::function<void(const CsvRow&)>* on_row = nullptr;
-    std::size_t at = 0;  // the first byte no callback has accounted for
-    std::size_t counted = 0;
-    long line = 1;  // the line of the byte at `counted`
-    CsvRow row;
-    std::exception_ptr failure;  // thrown by a callback, to be thrown again once libcsv returns
-
-    // The line of the byte at `to`, which lies at or after every byte asked
-    // about before. A line ends at LF, CRLF or a lone CR.
-    long line_at(std::size_t to) {
-        for (; counted < to; counted++) {
-            char c = text[counted];
-            if (c == '\n' ||
-                (c == '\r' && (counted + 1 == text.size() || text[counted + 1] != '\n')))
-                line++;
-        }
-        return line;
-    }
-
-    // Where the field being read begins.
-    std::size_t field_start() {
-        if (row.fields.empty()) {
-            while (at < text.size() && line_end(text[at])) at++;
-        }
-        return at;
-    }
-
-    // The number of the field being read, counting from 1.
-    std::size_t field_number() const { return row.fields.size() + 1; }
-};
-
-void end_field(void* data, std::size_t size, void* reader) {
-    Reader& r = *static_cast<Reader*>(reader);
-    if (r.failure) return;
-    try {
-        std::size_t start = r.field_start();
-        if (r.row.fields.empty()) r.row.line = r.line_at(start);
-        const char* bytes = static_cast<const char*>(data);
-        std::size_t raw = size;
-        if (start < r.text.size() && r.text[start] == '"') {
-            raw += 2 + static_cast<std::size_t>(std::count(bytes, bytes + size, '"'));
-        }
-        r.row.fields.emplace_back();
-        if (size > 0) r.row.fields.back().assign(bytes, size);
-        r.at = start + raw;
-        if (r.at < r.text.size() && r.text[r.at] == ',') r.at++;
-    } catch (...) {
-        r.failure = std::current_exception();
-    }
-}
-
-// `end` is the line end that ended the row, or -1 at the end of the text.
-void end_row(int end, void* reader) {
-    Reader& r = *static_cast<Reader*>(reader);
-    if (r.failure) return;
-    try {
-        (*r.on_row)(r.row);
-        r.row.fields.clear();
-        if (end != -1) r.at++;
-    } catch (...) {
-        r.failure = std::current_exception();
-    }
+std::string where(long line, std::size_t field) {
+    return std::to_string(line) + ":" + std::to_string(field) + ": ";
 }
 
 // No byte counts as a blank to be trimmed: a field holds exactly what was written.
@@ -102,72 +44,329 @@ int no_space(unsigned char) {
     return 0;
 }
 
-// The parser, freed on every path.
-struct Parser {
+}  // namespace
+
+struct CsvReader::Reader {
+    std::function<void(const CsvRow&)> on_row;
+    CsvLimits limits;
     csv_parser p;
-    Parser() {
+    std::string lead;  // the first bytes, until they tell whether a byte order mark begins
+    bool lead_done = false;
+    std::string held;            // the bytes from `base` on that are still needed
+    std::size_t base = 0;        // positions count from the first byte after the mark
+    std::size_t at = 0;          // the first byte no callback has accounted for
+    std::size_t counted = 0;     // lines are counted up to here
+    long line = 1;               // the line of the byte at `counted`
+    char before = '\0';          // the byte before `counted`
+    std::size_t line_begin = 0;  // where the line being read begins
+    CsvRow row;
+    std::exception_ptr failure;  // thrown by a callback, to be thrown again once libcsv returns
+    bool stopped = false, limit = false;
+    std::size_t quote_stop = SIZE_MAX;  // where libcsv stopped at a quote, not yet told
+    std::string error;
+    long error_line = 0;
+
+    Reader(const std::function<void(const CsvRow&)>& rows, const CsvLimits& l)
+        : on_row(rows), limits(l) {
         if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
         csv_set_space_func(&p, no_space);
     }
-    ~Parser() { csv_free(&p); }
-    Parser(const Parser&) = delete;
-    Parser& operator=(const Parser&) = delete;
-};
+    ~Reader() { csv_free(&p); }
 
-std::string at(long line, std::size_t field) {
-    return std::to_string(line) + ":" + std::to_string(field) + ": ";
-}
-
-// The problem where libcsv stopped, at the byte `stop`: a quote in a field
-// that is not quoted, or a byte after a quoted field's closing quote that is
-// neither a comma nor a line end.
-std::string misplaced_quote(Reader& r, std::size_t stop) {
-    std::string_view text = r.text;
-    std::size_t start = r.field_start();
-    if (text[start] == '"') {
-        std::size_t end = std::min(text.find_first_of(",\r\n", stop), text.size());
-        return at(r.line_at(stop), r.field_number()) + "text after the closing quote of a field: " +
-               excerpt(text.substr(start, end - start)) +
-               " - a quoted field ends at its closing quote";
+    std::size_t end() const { return base + held.size(); }
+    char byte(std::size_t pos) const { return held[pos - base]; }
+    std::string_view bytes(std::size_t from, std::size_t to) const {
+        return std::string_view(held).substr(from - base, to - from);
     }
-    std::size_t end = std::min(text.find_first_of(",\r\n", start), text.size());
-    return at(r.line_at(start), r.field_number()) +
-           "a quote inside a field that does not begin with one: " +
-           excerpt(text.substr(start, end - start)) +
-           " - quote the whole field and double the quotes inside it";
-}
 
-// The problem when the text ends inside a quoted field.
-std::string unclosed_quote(Reader& r) {
-    std::size_t start = r.field_start();
-    return at(r.line_at(start), r.field_number()) +
-           "the quote that opens this field is never closed: " + excerpt(r.text.substr(start));
-}
+    // The line of the byte at `to`, which lies at or after every byte asked
+    // about before. A CR ends a line, and so does an LF that does not follow
+    // one: CRLF is one line end.
+    long line_at(std::size_t to) {
+        for (; counted < to; counted++) {
+            char c = byte(counted);
+            if (c == '\r' || (c == '\n' && before != '\r')) line++;
+            before = c;
+        }
+        return line;
+    }
 
-}  // namespace
+    // Where the field being read begins.
+    std::size_t field_start() {
+        if (row.fields.empty()) {
+            while (at < end() && line_end(byte(at))) at++;
+        }
+        return at;
+    }
 
-bool read_csv(std::string_view text, const std::function<void(const CsvRow&)>& on_row,
-              std::string& error) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    Parser parser;
-    Reader reader;
-    reader.text = text;
-    reader.on_row = &on_row;
-    std::size_t took =
-        text.empty() ? 0
-                     : csv_parse(&parser.p, text.data(), text.size(), end_field, end_row, &reader);
-    if (reader.failure) std::rethrow_exception(reader.failure);
-    if (took < text.size()) {
-        // Strict mode fails only at a quote out of place; else memory ran out.
-        if (csv_error(&parser.p) != CSV_EPARSE) throw std::bad_alloc();
-        error = misplaced_quote(reader, took);
+    // The number of the field being read, counting from 1.
+    std::size_t field_number() const { return row.fields.size() + 1; }
+
+    // Stops the reading at a limit passed at `line`, showing the bytes `from` to `to`.
+    void over(long at_line, const std::string& reason, std::size_t from, std::size_t to) {
+        stopped = limit = true;
+        error_line = at_line;
+        error = where(at_line, field_number()) + reason + ": " +
+                shown_cut(bytes(from, to), kOverLimitShown);
+    }
+
+    std::string field_too_long() const {
+        return "the field is longer than " + std::to_string(limits.field_bytes) + " bytes";
+    }
+
+    void take_field(const char* data, std::size_t size) {
+        std::size_t start = field_start();
+        if (row.fields.empty()) row.line = line_at(start);
+        std::size_t raw = size;
+        if (start < end() && byte(start) == '"') {
+            raw += 2 + static_cast<std::size_t>(std::count(data, data + size, '"'));
+        }
+        if (size > limits.field_bytes) {
+            return over(line_at(start), field_too_long(), start, past_field_limit(start));
+        }
+        if (row.fields.size() >= limits.row_fields) {
+            return over(line_at(start),
+                        "the row has more than " + std::to_string(limits.row_fields) + " fields",
+                        start, start + raw);
+        }
+        row.fields.emplace_back();
+        if (size > 0) row.fields.back().assign(data, size);
+        at = start + raw;
+        if (at < end() && byte(at) == ',') at++;
+        line_at(at);
+    }
+
+    // `end` is the line end that ended the row, or -1 at the end of the text.
+    void take_row(int end) {
+        on_row(row);
+        row.fields.clear();
+        if (end != -1) at++;
+        line_at(at);
+    }
+
+    static void end_field(void* data, std::size_t size, void* reader) {
+        Reader& r = *static_cast<Reader*>(reader);
+        if (r.failure || r.stopped) return;
+        try {
+            r.take_field(static_cast<const char*>(data), size);
+        } catch (...) {
+            r.failure = std::current_exception();
+        }
+    }
+
+    static void end_row(int end, void* reader) {
+        Reader& r = *static_cast<Reader*>(reader);
+        if (r.failure || r.stopped) return;
+        try {
+            r.take_row(end);
+        } catch (...) {
+            r.failure = std::current_exception();
+        }
+    }
+
+    // Where the text of the field at `start` has passed its limit: the end
+    // of its first byte past it, or SIZE_MAX. Quoted, a field holds one byte
+    // for each pair of quotes.
+    std::size_t past_field_limit(std::size_t start) const {
+        if (end() - start <= limits.field_bytes) return SIZE_MAX;
+        bool quoted = byte(start) == '"';
+        std::size_t size = 0;
+        for (std::size_t k = start + (quoted ? 1 : 0); k < end(); k++) {
+            if (quoted && byte(k) == '"') {
+                if (k + 1 == end() || byte(k + 1) != '"') break;  // its end, or not yet known
+                k++;
+            }
+            if (++size > limits.field_bytes) return k + 1;
+        }
+        return SIZE_MAX;
+    }
+
+    // False, after stopping, when the field not yet ended has passed its limit.
+    bool field_fits() {
+        std::size_t start = field_start();
+        std::size_t passed = past_field_limit(start);
+        if (passed == SIZE_MAX) return true;
+        over(line_at(start), field_too_long(), start, passed);
         return false;
     }
-    bool closed = csv_fini(&parser.p, end_field, end_row, &reader) == 0;
-    if (reader.failure) std::rethrow_exception(reader.failure);
+
+    // How many bytes of `slice` keep every line within its limit: all of
+    // them, or those up to and including the first byte past it.
+    std::size_t within_line_limit(std::string_view slice, bool& too_long) {
+        if (limits.line_bytes == SIZE_MAX) return slice.size();
+        std::size_t pos = end();
+        for (std::size_t k = 0; k < slice.size(); k++) {
+            if (line_end(slice[k])) {
+                line_begin = pos + k + 1;
+            } else if (pos + k - line_begin >= limits.line_bytes) {
+                too_long = true;
+                return k + 1;
+            }
+        }
+        return slice.size();
+    }
+
+    // The bytes no callback needs any more are let go; blank lines before a
+    // row count as used at once, so that a run of them is not held.
+    void forget() {
+        field_start();
+        line_at(at);
+        held.erase(0, at - base);
+        base = at;
+    }
+
+    bool parse_slice(std::string_view slice) {
+        std::size_t from = end();
+        held.append(slice);
+        std::size_t took = csv_parse(&p, slice.data(), slice.size(), end_field, end_row, this);
+        if (failure) std::rethrow_exception(failure);
+        if (stopped) return false;
+        if (took < slice.size()) {
+            // Strict mode fails only at a quote out of place; else memory ran out.
+            if (csv_error(&p) != CSV_EPARSE) throw std::bad_alloc();
+            stopped = true;
+            quote_stop = from + took;
+            return false;
+        }
+        if (!field_fits()) return false;
+        forget();
+        return true;
+    }
+
+    bool parse(std::string_view piece) {
+        while (!piece.empty()) {
+            bool too_long = false;
+            std::size_t n = within_line_limit(piece.substr(0, kSlice), too_long);
+            bool parsed = parse_slice(piece.substr(0, n));
+            piece.remove_prefix(n);
+            if (!parsed) {
+                keep_for_excerpt(piece);
+                return false;
+            }
+            if (too_long) {
+                std::size_t start = field_start();
+                over(line_at(end() - 1),
+                     "the line is longer than " + std::to_string(limits.line_bytes) + " bytes",
+                     start, end());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The first bytes, once three are there or the text has ended.
+    bool pass_lead() {
+        lead_done = true;
+        std::string_view text = lead;
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        return parse(text);
+    }
+
+    // After a quote out of place, the bytes its message shows: the field up
+    // to its comma or line end, as far as it is shown.
+    void keep_for_excerpt(std::string_view piece) {
+        if (quote_stop == SIZE_MAX) return;
+        std::size_t need = field_start() + kQuoteShown + 1;
+        if (end() < need) held.append(piece.substr(0, need - end()));
+    }
+
+    // The end of the field from `from` on: its comma or line end, or the
+    // last byte held.
+    std::size_t field_end(std::size_t from) const {
+        std::size_t k = held.find_first_of(",\r\n", from - base);
+        return k == std::string::npos ? end() : base + k;
+    }
+
+    // The problem where libcsv stopped, at the byte `stop`: a quote in a
+    // field that is not quoted, or a byte after a quoted field's closing
+    // quote that is neither a comma nor a line end.
+    void misplaced_quote(std::size_t stop) {
+        std::size_t start = field_start();
+        if (byte(start) == '"') {
+            error_line = line_at(stop);
+            error = where(error_line, field_number()) +
+                    "text after the closing quote of a field: " +
+                    shown_cut(bytes(start, field_end(stop)), kQuoteShown) +
+                    " - a quoted field ends at its closing quote";
+            return;
+        }
+        error_line = line_at(start);
+        error = where(error_line, field_number()) +
+                "a quote inside a field that does not begin with one: " +
+                shown_cut(bytes(start, field_end(start)), kQuoteShown) +
+                " - quote the whole field and double the quotes inside it";
+    }
+
+    // The problem when the text ends inside a quoted field.
+    void unclosed_quote() {
+        std::size_t start = field_start();
+        error_line = line_at(start);
+        error = where(error_line, field_number()) +
+                "the quote that opens this field is never closed: " +
+                shown_cut(bytes(start, end()), kQuoteShown);
+    }
+};
+
+CsvReader::CsvReader(const std::function<void(const CsvRow&)>& on_row, const CsvLimits& limits)
+    : r_(new Reader(on_row, limits)) {}
+
+CsvReader::~CsvReader() = default;
+
+bool CsvReader::feed(std::string_view piece) {
+    Reader& r = *r_;
+    if (r.stopped) {
+        r.keep_for_excerpt(piece);
+        return false;
+    }
+    if (!r.lead_done) {
+        std::size_t take = std::min(piece.size(), 3 - r.lead.size());
+        r.lead.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (r.lead.size() < 3) return true;
+        if (!r.pass_lead()) {
+            r.keep_for_excerpt(piece);
+            return false;
+        }
+    }
+    return r.parse(piece);
+}
+
+bool CsvReader::finish() {
+    Reader& r = *r_;
+    if (!r.lead_done) r.pass_lead();
+    if (r.quote_stop != SIZE_MAX) {
+        r.misplaced_quote(r.quote_stop);
+        r.quote_stop = SIZE_MAX;
+    }
+    if (r.stopped) return false;
+    bool closed = csv_fini(&r.p, Reader::end_field, Reader::end_row, &r) == 0;
+    if (r.failure) std::rethrow_exception(r.failure);
+    if (r.stopped) return false;
     if (!closed) {
-        error = unclosed_quote(reader);
+        r.stopped = true;
+        r.unclosed_quote();
         return false;
     }
     return true;
+}
+
+const std::string& CsvReader::error() const {
+    return r_->error;
+}
+
+long CsvReader::error_line() const {
+    return r_->error_line;
+}
+
+bool CsvReader::over_limit() const {
+    return r_->limit;
+}
+
+bool read_csv(std::string_view text, const std::function<void(const CsvRow&)>& on_row,
+              std::string& error) {
+    CsvReader reader(on_row);
+    reader.feed(text);
+    if (reader.finish()) return true;
+    error = reader.error();
+    return false;
 }

@@ -1,8 +1,11 @@
 // Reading CSV text row by row (RFC 4180, through libcsv), with the line each
-// row begins on.
+// row begins on: the whole text at once, or piece by piece as it is read.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +15,50 @@ struct CsvRow {
     std::vector<std::string> fields;
 };
 
-// Calls `on_row` for every row of `text` in order; blank lines are no rows,
-// and a leading UTF-8 byte order mark is skipped. A line ends at LF, CRLF or
-// a lone CR. Blanks around fields are kept. Returns false, with `error` set
-// to "LINE:FIELD: reason" in plain words and the offending text shown, when a
-// quote is out of place; rows before it have been handed on. What `on_row`
-// throws ends the reading and is thrown on.
+// The most a reader takes; past any of them it stops at once.
+struct CsvLimits {
+    std::size_t field_bytes = SIZE_MAX;  // the bytes a field holds, its quotes not counted
+    std::size_t line_bytes = SIZE_MAX;   // the bytes of a line, its line end not counted
+    std::size_t row_fields = SIZE_MAX;   // the fields of a row
+};
+
+// Calls `on_row` for every row of the text handed to feed() in order; blank
+// lines are no rows, and a leading UTF-8 byte order mark is skipped. A line
+// ends at LF, CRLF or a lone CR. Blanks around fields are kept. The reader
+// holds the rows' bytes only until their fields are handed on, so its memory
+// does not grow with the text. What `on_row` throws ends the reading and is
+// thrown on by feed() or finish().
+//
+// The reading stops at a quote out of place or past one of the limits; rows
+// before it have been handed on. finish() then says which problem it was:
+// "LINE:FIELD: reason" in plain words with the offending text shown.
+class CsvReader {
+public:
+    explicit CsvReader(const std::function<void(const CsvRow&)>& on_row,
+                       const CsvLimits& limits = CsvLimits());
+    ~CsvReader();
+    CsvReader(const CsvReader&) = delete;
+    CsvReader& operator=(const CsvReader&) = delete;
+
+    // Reads the next bytes of the text. False once the reading has stopped;
+    // what is handed over after that only completes the text shown.
+    bool feed(std::string_view piece);
+
+    // The text has ended. False, with error() set, when the reading stopped
+    // at a problem or the text ends inside a quoted field.
+    bool finish();
+
+    const std::string& error() const;
+    long error_line() const;
+    // True when the problem is a limit passed, not a quote.
+    bool over_limit() const;
+
+private:
+    struct Reader;
+    std::unique_ptr<Reader> r_;
+};
+
+// Reads the whole of `text` with a CsvReader without limits. Returns false,
+// with `error` set, when it finds a problem.
 bool read_csv(std::string_view text, const std::function<void(const CsvRow&)>& on_row,
               std::string& error);

@@ -18,10 +18,9 @@ std::string failure(const std::string& what, const std::string& path) {
     return "cannot " + what + " " + path + ": " + std::strerror(errno);
 }
 
-// Reads all of the open file `fd` into `bytes`.
-bool read_all(FileSystem& fs, int fd, const std::string& path, std::string& bytes,
-              std::string& error) {
-    bytes.clear();
+// Hands each piece read from the open file `fd` to `on_piece`.
+bool read_pieces(FileSystem& fs, int fd, const std::string& path,
+                 const std::function<bool(std::string_view)>& on_piece, std::string& error) {
     char buf[65536];
     for (;;) {
         ssize_t n = fs.read(fd, buf, sizeof buf);
@@ -30,8 +29,7 @@ bool read_all(FileSystem& fs, int fd, const std::string& path, std::string& byte
             error = failure("read", path);
             return false;
         }
-        if (n == 0) return true;
-        bytes.append(buf, static_cast<std::size_t>(n));
+        if (n == 0 || !on_piece(std::string_view(buf, static_cast<std::size_t>(n)))) return true;
     }
 }
 
@@ -41,15 +39,27 @@ HeldList::~HeldList() {
     release_list(start, last);
 }
 
-bool read_whole_file(FileSystem& fs, const std::string& path, std::string& bytes,
-                     std::string& error) {
-    if (path == "-") return read_all(fs, 0, path, bytes, error);
+bool read_in_pieces(FileSystem& fs, const std::string& path,
+                    const std::function<bool(std::string_view)>& on_piece, std::string& error) {
+    if (path == "-") return read_pieces(fs, 0, path, on_piece, error);
     OpenFile in(fs, fs.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
     if (!in.is_open()) {
         error = failure("open", path);
         return false;
     }
-    return read_all(fs, in.fd(), path, bytes, error);
+    return read_pieces(fs, in.fd(), path, on_piece, error);
+}
+
+bool read_whole_file(FileSystem& fs, const std::string& path, std::string& bytes,
+                     std::string& error) {
+    bytes.clear();
+    return read_in_pieces(
+        fs, path,
+        [&bytes](std::string_view piece) {
+            bytes.append(piece);
+            return true;
+        },
+        error);
 }
 
 bool load_list(FileSystem& fs, const std::string& path, bool missing_ok, HeldList& list,

@@ -2,6 +2,7 @@
 // as the program loads it, and text files saved safely.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ struct HeldList {
     HeldList& operator=(const HeldList&) = delete;
     ~HeldList();
 };
+
+// Reads `path` ("-" for standard input) from its start, handing each piece
+// read to `on_piece` in order, until the end or until `on_piece` returns
+// false. False, with `error` set, when it cannot be read.
+bool read_in_pieces(FileSystem& fs, const std::string& path,
+                    const std::function<bool(std::string_view)>& on_piece, std::string& error);
 
 // Reads all of `path` ("-" for standard input) into `bytes`. False, with
 // `error` set, when it cannot be read.

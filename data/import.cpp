@@ -7,6 +7,11 @@
 // What spreadsheets make of a file is named once for the whole file where
 // that is its cause (a semicolon or TAB header, UTF-16), and otherwise per
 // field, three of a kind at most, then counted.
+//
+// The text comes in pieces and nothing of it is kept but the records: the
+// first line waits until it is whole (or past the line limit), since the
+// checks of the file as a whole look at it before any row is read; a NUL
+// byte, found wherever it comes, makes every problem before it moot.
 #include "data/import.h"
 
 #include <algorithm>
@@ -25,6 +30,7 @@
 namespace {
 
 constexpr std::size_t kShownOfAKind = 3;
+constexpr std::size_t kShownBytes = 60;  // of a field or a header shown in a message
 
 // What is wrong with a field; `kind` groups the problems that are counted
 // together past the first few, as "N more COLUMN fields KIND".
@@ -152,14 +158,14 @@ std::string at(long line, std::size_t column) {
 }
 
 // The messages of an import, with the problems of each kind past the first
-// few only counted.
+// few only counted, and all past kListedProblems lines counted on one line.
 class Report {
 public:
     explicit Report(CsvImport& result) : result_(result) {}
 
-    void problem(const std::string& message) {
+    void problem(long line, const std::string& message) {
         result_.problems++;
-        result_.messages.push_back(message);
+        if (!list(message)) rest_.add(line);
     }
 
     // A problem counted with its kind: "N more SUBJECT KIND".
@@ -168,37 +174,85 @@ public:
         result_.problems++;
         Tally& t = tallies_[subject + " " + kind];
         if (t.shown < kShownOfAKind) {
-            t.shown++;
-            result_.messages.push_back(message);
+            if (list(message)) {
+                t.shown++;
+            } else {
+                rest_.add(line);
+            }
             return;
         }
-        if (t.more == 0) t.first_line = line;
-        t.more++;
-        t.last_line = line;
+        // The line that will count the rest of this kind takes its place now,
+        // so that the lines stay within the limit.
+        if (t.more == 0 && !list("")) {
+            rest_.add(line);
+            return;
+        }
+        t.add(line);
     }
 
-    void warning(const std::string& message) { result_.messages.push_back(message); }
+    void warning(long line, const std::string& message) {
+        if (warnings_ == kListedWarnings) {
+            hidden_warnings_.add(line);
+            return;
+        }
+        warnings_++;
+        result_.messages.push_back(message);
+    }
 
     // The counts of what was not shown.
     void finish() {
         for (const auto& [what, t] : tallies_) {
-            if (t.more == 0) continue;
-            std::string lines = t.first_line == t.last_line
-                                    ? "line " + std::to_string(t.first_line)
-                                    : "lines " + std::to_string(t.first_line) + " to " +
-                                          std::to_string(t.last_line);
-            result_.messages.push_back("and " + std::to_string(t.more) + " more " + what + ", " +
-                                       lines);
+            if (t.more > 0) result_.messages.push_back(t.count(what));
         }
+        if (rest_.more > 0)
+            result_.messages.push_back(rest_.count(rest_.more == 1 ? "problem" : "problems"));
+        if (hidden_warnings_.more > 0) {
+            result_.messages.push_back(
+                hidden_warnings_.count(hidden_warnings_.more == 1 ? "warning" : "warnings"));
+        }
+    }
+
+    // Starts again from nothing, for a file refused as a whole.
+    void clear() {
+        result_ = CsvImport();
+        tallies_.clear();
+        listed_ = warnings_ = 0;
+        rest_ = hidden_warnings_ = Tally();
     }
 
 private:
     struct Tally {
         std::size_t shown = 0, more = 0;
         long first_line = 0, last_line = 0;
+
+        void add(long line) {
+            if (more == 0) first_line = line;
+            more++;
+            last_line = line;
+        }
+
+        // "and N more WHAT, lines A to B".
+        std::string count(const std::string& what) const {
+            std::string lines = first_line == last_line ? "line " + std::to_string(first_line)
+                                                        : "lines " + std::to_string(first_line) +
+                                                              " to " + std::to_string(last_line);
+            return "and " + std::to_string(more) + " more " + what + ", " + lines;
+        }
     };
+
+    // Lists `message`, or only takes a line for it when it is "". False when
+    // the list is full.
+    bool list(const std::string& message) {
+        if (listed_ == kListedProblems) return false;
+        listed_++;
+        if (!message.empty()) result_.messages.push_back(message);
+        return true;
+    }
+
     CsvImport& result_;
     std::map<std::string, Tally> tallies_;
+    std::size_t listed_ = 0, warnings_ = 0;
+    Tally rest_, hidden_warnings_;
 };
 
 // The columns of the header row, or an empty vector after reporting its problems.
@@ -216,8 +270,9 @@ std::vector<Column> header_columns(const CsvRow& header, Report& report) {
         for (std::size_t k = 0; k < header.fields.size(); k++) {
             text += (k > 0 ? "," : "") + header.fields[k];
         }
-        report.problem(line + ": the header " + shown(text) +
-                       " names none of the columns; the first row must be " + csv_header());
+        report.problem(header.line, line + ": the header " + shown_cut(text, kShownBytes) +
+                                        " names none of the columns; the first row must be " +
+                                        csv_header());
         return {};
     }
     bool bad = false;
@@ -229,18 +284,20 @@ std::vector<Column> header_columns(const CsvRow& header, Report& report) {
         if (c == kColumnCount) {
             bad = true;
             if (k == 0 && (name.empty() || name == "Unnamed: 0")) {
-                report.problem(where +
-                               "the first column has no name: it is a row number that a "
-                               "spreadsheet or pandas added - leave it out (pandas: "
-                               "to_csv(index=False))");
+                report.problem(header.line,
+                               where +
+                                   "the first column has no name: it is a row number that a "
+                                   "spreadsheet or pandas added - leave it out (pandas: "
+                                   "to_csv(index=False))");
             } else if (name.empty()) {
-                report.problem(where + "a column without a name");
+                report.problem(header.line, where + "a column without a name");
             } else {
-                report.problem(where + "unknown column " + shown(name));
+                report.problem(header.line,
+                               where + "unknown column " + shown_cut(name, kShownBytes));
             }
         } else if (seen[c]) {
             bad = true;
-            report.problem(where + "column " + kColumnNames[c] + " named twice");
+            report.problem(header.line, where + "column " + kColumnNames[c] + " named twice");
         }
         if (c != kColumnCount) seen[c] = true;
     }
@@ -252,7 +309,8 @@ std::vector<Column> header_columns(const CsvRow& header, Report& report) {
     }
     if (count > 0) {
         bad = true;
-        report.problem(line + (count == 1 ? ": no column " : ": no columns ") + missing);
+        report.problem(header.line,
+                       line + (count == 1 ? ": no column " : ": no columns ") + missing);
     }
     if (bad) columns.clear();
     return columns;
@@ -277,28 +335,20 @@ std::string split_number(const CsvRow& row, const std::vector<Column>& columns) 
         if (columns[k] != kColUnitCost && columns[k] != kColPricePaid) continue;
         const std::string& whole = row.fields[k];
         if (digits(whole, whole[0] == '-' ? 1 : 0) && digits(row.fields[k + 1])) {
-            return " - " + shown(whole + "," + row.fields[k + 1]) +
+            return " - " + shown_cut(whole + "," + row.fields[k + 1], kShownBytes) +
                    " looks like a number with a decimal comma; use '.'";
         }
     }
     return "";
 }
 
-// The problem of the whole file, before it is read as CSV: another encoding
-// than UTF-8, or a header that is separated by something else than commas.
-std::string file_problem(std::string_view text) {
-    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
-        return "1: the file is UTF-16 (it begins with a UTF-16 byte order mark), not UTF-8 - "
-               "save it as CSV in UTF-8";
-    }
-    std::size_t nul = text.find('\0');
-    if (nul != std::string_view::npos) {
-        long line = 1;
-        for (std::size_t k = 0; k < nul; k++) line += text[k] == '\n';
-        return std::to_string(line) +
-               ": the file holds NUL bytes, as UTF-16 and other encodings than UTF-8 do - save "
-               "it as CSV in UTF-8";
-    }
+bool utf16_mark(std::string_view text) {
+    return text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
+}
+
+// The problem of a header that is separated by something else than commas,
+// or "".
+std::string separator_problem(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::string_view header = text.substr(0, text.find_first_of("\r\n"));
     std::size_t commas = 0, semicolons = 0, tabs = 0;
@@ -317,60 +367,159 @@ std::string file_problem(std::string_view text) {
     return "";
 }
 
+// The first line is there to be checked, or enough to tell: a UTF-16 mark
+// takes two bytes, a NUL byte is told at once wherever it stands, and a line
+// past its limit is refused without its end. `piece` is what `head` ends with.
+bool head_ready(std::string_view head, std::string_view piece) {
+    if (head.size() < 2 && (head.empty() || head[0] == '\xFF' || head[0] == '\xFE')) return false;
+    return piece.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos ||
+           head.size() > kMaxLineBytes;
+}
+
 }  // namespace
 
-CsvImport records_from_csv(std::string_view text) {
+struct CsvImporter::State {
     CsvImport result;
-    Report report(result);
-    std::string whole = file_problem(text);
-    if (!whole.empty()) {
-        report.problem(whole);
-        return result;
-    }
+    Report report{result};
     std::vector<Column> columns;
     bool have_header = false;
-    auto on_row = [&](const CsvRow& row) {
-        if (!have_header) {
-            have_header = true;
-            columns = header_columns(row, report);
-            return;
-        }
-        if (columns.empty()) return;  // the header is wrong: rows cannot be read
-        if (all_empty(row)) {
-            result.empty_rows++;
-            return;
-        }
-        std::size_t n = row.fields.size();
-        if (n != columns.size()) {
-            report.counted(row.line, "rows", "with " + std::to_string(n) + " fields",
-                           at(row.line, std::min(n, columns.size()) + 1) + "the row has " +
-                               std::to_string(n) + " fields, the header " +
-                               std::to_string(columns.size()) + split_number(row, columns));
-            return;  // its fields stand in the wrong columns: checking them says nothing
-        }
-        groceryItem item = {};
-        for (std::size_t k = 0; k < n && k < columns.size(); k++) {
-            Fault fault;
-            const char* column = kColumnNames[columns[k]];
-            const std::string& field = row.fields[k];
-            if (!take_field(columns[k], field, item, fault)) {
-                std::string what = field.empty() ? "" : shown(field) + " ";
-                report.counted(row.line, std::string(column) + " fields", fault.kind,
-                               at(row.line, k + 1) + column + " " + what + fault.reason);
-            } else if (columns[k] == kColName && field == "0") {
-                report.warning(at(row.line, k + 1) +
+    CsvReader reader;
+    std::string head;  // the text until its first line is checked
+    bool head_checked = false;
+    bool csv = true;       // the text goes on to the reader
+    bool refused = false;  // refused as a whole: UTF-16 or NUL bytes
+    bool done = false;     // the rest of the text can change nothing
+    long line = 1;         // of the next byte, counted at LF as the NUL message counts
+
+    State()
+        : reader([this](const CsvRow& row) { take_row(row); },
+                 CsvLimits{kMaxFieldBytes, kMaxLineBytes, kMaxColumns}) {}
+
+    void take_row(const CsvRow& row);
+    void take_record(const CsvRow& row);
+    void check_head();
+    void take_piece(std::string_view piece);
+
+    // Every problem before is forgotten: this one is the file's.
+    void refuse(long at_line, const std::string& problem) {
+        report.clear();
+        report.problem(at_line, problem);
+        refused = done = true;
+    }
+};
+
+void CsvImporter::State::take_row(const CsvRow& row) {
+    if (!have_header) {
+        have_header = true;
+        columns = header_columns(row, report);
+        return;
+    }
+    if (columns.empty()) return;  // the header is wrong: rows cannot be read
+    if (all_empty(row)) {
+        result.empty_rows++;
+        return;
+    }
+    std::size_t n = row.fields.size();
+    if (n != columns.size()) {
+        report.counted(row.line, "rows", "with " + std::to_string(n) + " fields",
+                       at(row.line, std::min(n, columns.size()) + 1) + "the row has " +
+                           std::to_string(n) + " fields, the header " +
+                           std::to_string(columns.size()) + split_number(row, columns));
+        return;  // its fields stand in the wrong columns: checking them says nothing
+    }
+    take_record(row);
+}
+
+void CsvImporter::State::take_record(const CsvRow& row) {
+    groceryItem item = {};
+    for (std::size_t k = 0; k < row.fields.size(); k++) {
+        Fault fault;
+        const char* column = kColumnNames[columns[k]];
+        const std::string& field = row.fields[k];
+        if (!take_field(columns[k], field, item, fault)) {
+            std::string what = field.empty() ? "" : shown_cut(field, kShownBytes) + " ";
+            report.counted(row.line, std::string(column) + " fields", fault.kind,
+                           at(row.line, k + 1) + column + " " + what + fault.reason);
+        } else if (columns[k] == kColName && field == "0") {
+            report.warning(row.line,
+                           at(row.line, k + 1) +
                                "warning: name \"0\" is what a spreadsheet makes of \"000000\" - "
                                "format the column as text");
-            }
         }
-        if (result.problems == 0) result.records.push_back(item);
-    };
-    std::string error;
-    if (!read_csv(text, on_row, error)) report.problem(error);
-    if (!have_header && result.problems == 0) report.problem("1: no header row");
-    report.finish();
-    if (result.problems != 0) result.records.clear();
-    return result;
+    }
+    if (result.problems == 0) result.records.push_back(item);
+}
+
+// The checks of the file as a whole, then the first line read as CSV. After
+// a wrong separator the text is still looked through for a NUL byte, which
+// would be the file's one problem.
+void CsvImporter::State::check_head() {
+    head_checked = true;
+    std::string text = std::move(head);
+    if (utf16_mark(text)) {
+        return refuse(1,
+                      "1: the file is UTF-16 (it begins with a UTF-16 byte order mark), not "
+                      "UTF-8 - save it as CSV in UTF-8");
+    }
+    if (text.find('\0') == std::string::npos) {
+        std::string problem = separator_problem(text);
+        if (!problem.empty()) {
+            report.problem(1, problem);
+            csv = false;
+        }
+    }
+    take_piece(text);
+}
+
+// The bytes before a NUL byte go on to the reader; the NUL byte refuses the
+// file. After a quote out of place the reader takes what it shows of it,
+// and the text is still looked through for a NUL byte.
+void CsvImporter::State::take_piece(std::string_view piece) {
+    std::size_t nul = piece.find('\0');
+    std::string_view text = piece.substr(0, nul);
+    line += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    if (csv && !reader.feed(text) && reader.over_limit()) {
+        done = true;
+        return;
+    }
+    if (nul == std::string_view::npos) return;
+    refuse(line, std::to_string(line) +
+                     ": the file holds NUL bytes, as UTF-16 and other encodings than UTF-8 do - "
+                     "save it as CSV in UTF-8");
+}
+
+CsvImporter::CsvImporter() : s_(new State) {}
+
+CsvImporter::~CsvImporter() = default;
+
+bool CsvImporter::add(std::string_view piece) {
+    State& s = *s_;
+    if (s.done) return false;
+    if (s.head_checked) {
+        s.take_piece(piece);
+    } else {
+        s.head.append(piece);
+        if (head_ready(s.head, piece)) s.check_head();
+    }
+    return !s.done;
+}
+
+CsvImport CsvImporter::finish() {
+    State& s = *s_;
+    if (!s.head_checked) s.check_head();
+    if (!s.refused) {
+        if (s.csv && !s.reader.finish()) s.report.problem(s.reader.error_line(), s.reader.error());
+        if (!s.have_header && s.result.problems == 0) s.report.problem(1, "1: no header row");
+    }
+    s.report.finish();
+    if (s.result.problems != 0) s.result.records.clear();
+    return std::move(s.result);
+}
+
+CsvImport records_from_csv(std::string_view text) {
+    CsvImporter importer;
+    importer.add(text);
+    return importer.finish();
 }
 
 namespace {

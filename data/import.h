@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +17,46 @@ struct CsvImport {
     std::size_t empty_rows = 0;         // rows of empty cells, skipped
 };
 
-// The records of the CSV `text`, whose header row names the columns in any
-// order. Each problem is a message "LINE:COLUMN: reason" (or "LINE: reason"
-// for the file as a whole) that shows the offending text; past three of one
-// kind, one more line counts the rest. The records are to be used only when
-// `problems` is 0; they are left empty otherwise. A name "0" is taken, with a
-// warning. Rows of empty cells are skipped and counted.
+// The most import takes; past any of them it stops reading at once, at the
+// line and column where it was passed.
+constexpr std::size_t kMaxFieldBytes = 64 * 1024;
+constexpr std::size_t kMaxLineBytes = 1024 * 1024;
+constexpr std::size_t kMaxColumns = 64;
+
+// The problems and warnings listed, each at most; the rest are counted on
+// one line.
+constexpr std::size_t kListedProblems = 50;
+constexpr std::size_t kListedWarnings = 50;
+
+// The records of a CSV text handed over piece by piece, whose header row
+// names the columns in any order. Each problem is a message "LINE:COLUMN:
+// reason" (or "LINE: reason" for the file as a whole) that shows the
+// offending text, at most 60 bytes of it; past three of one kind, one more
+// line counts the rest, and past kListedProblems lines one line counts all
+// the rest. The records are to be used only when `problems` is 0; they are
+// left empty otherwise. A name "0" is taken, with a warning. Rows of empty
+// cells are skipped and counted. What is held grows with the records kept,
+// not with the text.
+class CsvImporter {
+public:
+    CsvImporter();
+    ~CsvImporter();
+    CsvImporter(const CsvImporter&) = delete;
+    CsvImporter& operator=(const CsvImporter&) = delete;
+
+    // Takes the next piece of the text. False once the rest of the text can
+    // change nothing: the reading stopped at a problem that ends it.
+    bool add(std::string_view piece);
+
+    // The text has ended: what it gave.
+    CsvImport finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// The records of the whole CSV `text`, as CsvImporter gives them.
 CsvImport records_from_csv(std::string_view text);
 
 // Adds copies of `rows` to the list, which must be in list order as a load

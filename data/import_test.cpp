@@ -256,6 +256,162 @@ TEST(Import, AFieldTooLongIsRefusedAtItsLineAndColumnAndNothingIsWritten) {
     EXPECT_TRUE(problems_of(header + row(fine)).empty());
 }
 
+// An import of `csv` handed over in pieces of `size` bytes, as one text:
+// its messages and counts, and each record's bytes.
+std::vector<std::string> import_in_pieces(const std::string& csv, std::size_t size) {
+    CsvImporter importer;
+    for (std::size_t at = 0; at < csv.size() && importer.add(csv.substr(at, size)); at += size) {
+    }
+    CsvImport result = importer.finish();
+    std::vector<std::string> got = result.messages;
+    got.push_back(std::to_string(result.problems) + " problems, " +
+                  std::to_string(result.empty_rows) + " empty rows");
+    for (const groceryItem& r : result.records) {
+        got.emplace_back(reinterpret_cast<const char*>(&r), offsetof(groceryItem, prior));
+    }
+    return got;
+}
+
+TEST(CsvImporter, PieceByPieceGivesWhatTheWholeTextGives) {
+    // The first line waits until it is whole; a NUL byte is found in any
+    // piece, its line counted across them.
+    std::string many = kHeader;
+    for (int k = 0; k < 40; k++) many += k % 9 == 0 ? "tea,x,S,20250102,E,7,c,4,B,1\n" : kGoodRow;
+    const std::string texts[] = {
+        "",
+        "\xFF",
+        "\xFF\xFEn\0a\0",
+        std::string("n\0ame", 5),
+        "\xEF\xBB\xBF" + kHeader + kGoodRow + ",,,,,,,,,\r\n" + "0,0.1,S,20250102,E,7,c,4,B,1\n",
+        "name;unit_cost;store\r\n" + kGoodRow,
+        "name;unit_cost;store\n" + kGoodRow + std::string("x\0", 2),
+        many,
+        many + "\"open" + kGoodRow,
+        many + "mi\"lk\n" + kGoodRow + std::string("\n\0", 2),
+        kHeader + "milk," + std::string(70000, 'x') + "\n" + std::string("\0", 1),
+    };
+    for (const std::string& csv : texts) {
+        std::vector<std::string> whole = import_in_pieces(csv, csv.size() + 1);
+        for (std::size_t size : {1, 7, 4096}) {
+            EXPECT_EQ(import_in_pieces(csv, size), whole) << csv.substr(0, 80) << " in " << size;
+        }
+    }
+}
+
+TEST(CsvImporter, ANulByteAnywhereIsTheFilesOneProblem) {
+    const std::string nul("\0", 1);
+    std::string rows;
+    for (int k = 0; k < 3000; k++) rows += "tea,x,S,20250102,E,7,c,4,B,1\n";  // lines 2 to 3001
+    const std::string says =
+        ": the file holds NUL bytes, as UTF-16 and other encodings than UTF-8 do - save it as CSV "
+        "in UTF-8";
+    struct Case {
+        std::string csv;
+        std::string problem;
+    } cases[] = {
+        {kHeader + rows + "te" + nul, "3002" + says},
+        {kHeader + "mi\"lk\n" + rows + nul, "3003" + says},         // after a quote out of place
+        {"name;store\n" + rows + nul, "3002" + says},               // after a wrong separator
+        {kHeader + "a\rb\r\n" + rows + nul + rows, "3003" + says},  // lines counted at LF
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(import_in_pieces(c.csv, 65536),
+                  (std::vector<std::string>{c.problem, "1 problems, 0 empty rows"}));
+    }
+    // A NUL byte after a limit passed is never read.
+    EXPECT_EQ(problems_of(kHeader + "a,b," + std::string(65537, 'x') + nul),
+              std::vector<std::string>{"2:3: the field is longer than 65536 bytes: \"" +
+                                       std::string(60, 'x') + "\"..."});
+}
+
+TEST(Import, AFieldALineOrARowPastItsLimitIsRefusedAtOnceByLineAndColumn) {
+    const std::string x60(60, 'x'), f65000(65000, 'f');
+    std::string wide_line = "milk";  // and 17 fields of 65000 bytes: 1105021 bytes
+    for (int k = 0; k < 17; k++) wide_line += "," + f65000;
+    std::string columns = "c1";
+    for (int k = 2; k <= 65; k++) columns += ",c" + std::to_string(k);
+    const std::string wide = "\xe6\x97\xa5";  // three bytes: a cut falls inside one
+    std::string a_wide = "a";
+    for (int k = 0; k < 30; k++) a_wide += wide;
+    struct Case {
+        std::string csv;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {kHeader + "milk,0.1," + std::string(65537, 'x') + ",20250102\n",
+         {"2:3: the field is longer than 65536 bytes: \"" + x60 + "\"..."}},
+        {kHeader + "milk,0.1,\"" + std::string(65536, 'x') + "\"\"\"\n",
+         {"2:3: the field is longer than 65536 bytes: \"\\\"" + std::string(59, 'x') + "\"..."}},
+        // A field of 65536 bytes is read; its message shows 60 of them.
+        {kHeader + "milk,0.1," + std::string(65536, 'x') + ",20250102,E,7,c,4,B,1\n",
+         {"2:3: store \"" + x60 + "\"... is 65536 bytes, longer than 29"}},
+        {kHeader + kGoodRow + wide_line + "\n",
+         {"3:18: the line is longer than 1048576 bytes: \"" + std::string(60, 'f') + "\"..."}},
+        {columns + "\n", {"1:65: the row has more than 64 fields: \"c65\""}},
+        {kHeader + "a,b,c,d,e,f,g,h,i,j" + std::string(55, ',') + "\n",
+         {"2:65: the row has more than 64 fields: \"\""}},
+        // No cut inside a character: 59 bytes, then the character that would be cut.
+        {kHeader + a_wide + ",0.1,S,20250102,E,7,c,4,B,1\n",
+         {"2:1: name \"a" + a_wide.substr(1, 57) + "\"... is 91 bytes, longer than 29"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(problems_of(c.csv), c.problems) << c.csv.substr(0, 100);
+    }
+    // 64 are read, and a header shown cut to 60 bytes.
+    const std::string c64 = columns.substr(0, columns.rfind(','));
+    EXPECT_EQ(problems_of(c64 + "\n"),
+              std::vector<std::string>{"1: the header \"" + c64.substr(0, 60) +
+                                       "\"... names none of the columns; the first row must be " +
+                                       kHeader.substr(0, kHeader.size() - 1)});
+
+    // Reading stops within the piece that passes the limit.
+    for (const std::string& start : {kHeader + "milk,", kHeader + wide_line.substr(0, 999999)}) {
+        CsvImporter importer;
+        importer.add(start);
+        std::size_t pieces = 0;
+        while (importer.add(std::string(65536, 'y')) && pieces < 1000) pieces++;
+        EXPECT_LE(pieces, 2u);
+        CsvImport result = importer.finish();
+        EXPECT_EQ(result.problems, 1u);
+    }
+}
+
+TEST(RecordsFromCsv, PastFiftyLinesOneLineCountsTheRest) {
+    // A row of each other number of fields is a problem of its own kind.
+    auto row_of = [](std::size_t fields) { return std::string(fields - 1, ',') + "x\n"; };
+    std::vector<std::size_t> kinds;
+    for (std::size_t n = 1; n <= 64; n++) {
+        if (n != 10) kinds.push_back(n);
+    }
+    std::string many = kHeader;
+    for (std::size_t k = 0; k < 10000; k++) many += row_of(kinds[k % kinds.size()]);
+    CsvImport result = records_from_csv(many);
+    EXPECT_EQ(result.problems, 10000u);
+    ASSERT_EQ(result.messages.size(), 51u);
+    EXPECT_EQ(result.messages[0], "2:2: the row has 1 fields, the header 10");
+    EXPECT_EQ(result.messages[49], "51:11: the row has 51 fields, the header 10");
+    EXPECT_EQ(result.messages[50], "and 9950 more problems, lines 52 to 10001");
+
+    // The line that counts a kind past three takes its place among the fifty.
+    std::string mixed = kHeader;
+    for (int k = 0; k < 5; k++) mixed += row_of(2);                      // lines 2 to 6
+    for (std::size_t k = 0; k < 60; k++) mixed += row_of(kinds[k + 2]);  // 3 fields and up
+    result = records_from_csv(mixed);
+    EXPECT_EQ(result.problems, 65u);
+    ASSERT_EQ(result.messages.size(), 51u);
+    EXPECT_EQ(result.messages[48], "52:11: the row has 49 fields, the header 10");
+    EXPECT_EQ(result.messages[49], "and 2 more rows with 2 fields, lines 5 to 6");
+    EXPECT_EQ(result.messages[50], "and 14 more problems, lines 53 to 66");
+
+    // Warnings too, on their own; the records are taken.
+    std::string zeros = kHeader;
+    for (int k = 0; k < 52; k++) zeros += "0,0.1,S,20250102,E,7,c,4,B,1\n";
+    result = records_from_csv(zeros);
+    EXPECT_EQ(result.problems, 0u);
+    EXPECT_EQ(result.records.size(), 52u);
+    ASSERT_EQ(result.messages.size(), 51u);
+    EXPECT_EQ(result.messages[50], "and 2 more warnings, lines 52 to 53");
+}
+
 // The reference: each row linked in turn by the list's own insertion.
 std::vector<groceryItem*> linked_one_by_one(std::vector<groceryItem>& old,
                                             std::vector<groceryItem>& rows) {

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "store/item.h"
+
 std::size_t utf8_char(std::string_view text, unsigned long& code) {
     if (text.empty()) return 0;
     unsigned char c = static_cast<unsigned char>(text[0]);
@@ -66,6 +68,11 @@ std::string shown(std::string_view text) {
         text.remove_prefix(len);
     }
     return s + "\"";
+}
+
+std::string shown_cut(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return shown(text);
+    return shown(text.substr(0, cut_length(text, limit))) + "...";
 }
 
 namespace {

@@ -29,6 +29,12 @@ DateForm date_form(std::string_view date);
 // everything else as it is.
 std::string shown(std::string_view text);
 
+// shown() of at most the first `limit` bytes of `text`, the cut moved back
+// so that it never falls inside a UTF-8 character, and "..." after the
+// closing quote when anything was left out: a message stays short whatever
+// the field holds.
+std::string shown_cut(std::string_view text, std::size_t limit);
+
 // The columns `code` takes on a terminal: 2 for East Asian wide and
 // fullwidth characters, 0 for combining marks and zero-width characters, 1
 // for the rest.

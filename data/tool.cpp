@@ -154,9 +154,13 @@ bool lock_folder(const Options& o, FolderLock& lock, std::ostream& err) {
 int do_import(const Options& o, bool replace, std::ostream& out, std::ostream& err) {
     FolderLock lock;
     if (!lock_folder(o, lock, err)) return 1;
-    std::string text, error;
-    if (!read_whole_file(*o.fs, o.csv, text, error)) return fail(err, error);
-    CsvImport csv = records_from_csv(text);
+    // Read piece by piece, so that what is held grows with the records
+    // kept, not with the file; a file refused at once is read no further.
+    CsvImporter importer;
+    std::string error;
+    auto add = [&importer](std::string_view piece) { return importer.add(piece); };
+    if (!read_in_pieces(*o.fs, o.csv, add, error)) return fail(err, error);
+    CsvImport csv = importer.finish();
     for (const std::string& m : csv.messages) err << m << "\n";
     if (csv.problems != 0) {
         return fail(err, o.csv + ": " + std::to_string(csv.problems) +

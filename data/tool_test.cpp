@@ -269,6 +269,35 @@ TEST(Import, WaitsForNoOneAndWritesNothingWhileTheFolderIsInUse) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(Import, EndsInBoundedMemoryWhateverTheInputHolds) {
+    if (!address_space_limits_work()) GTEST_SKIP() << "no small address space here";
+    TempDir dir;
+    RunOptions small;
+    small.max_address_space = rlim_t{256} << 20;
+    small.timeout_seconds = 300;
+    RunResult run = run_command({PANTROVO_DATA_BIN, "import", "/dev/zero"}, ".", "", small);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "1: the file holds NUL bytes, as UTF-16 and other encodings than UTF-8 do - save it "
+              "as CSV in UTF-8\npantrovo-data: /dev/zero: 1 problem; grocdat3 left as it was\n");
+
+    // 300 MB of rows on standard input, more than the address space, each
+    // row wrong: their problems are counted, not held.
+    const std::string script =
+        "{ echo name,unit_cost,store,date_purchased,city,days_until_expiration,comments,"
+        "quality_rating,brand,price_paid; yes " +
+        std::string(1000, 'x') + ",b | head -n 300000; } | exec " PANTROVO_DATA_BIN " import -";
+    run = run_command({"/bin/sh", "-c", script}, ".", "", small);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "2:3: the row has 2 fields, the header 10\n"
+              "3:3: the row has 2 fields, the header 10\n"
+              "4:3: the row has 2 fields, the header 10\n"
+              "and 299997 more rows with 2 fields, lines 5 to 300001\n"
+              "pantrovo-data: -: 300000 problems; grocdat3 left as it was\n");
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{".pantrovo.lock"});
+}
+
 TEST(Check, StatusTellsCleanFromDamagedFromUnreadable) {
     TempDir dir;
     write_file("grocdat3", file_bytes({{"000000"}, {"milk"}, {"bread"}, {"zzzzzz"}}));

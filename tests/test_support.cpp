@@ -170,6 +170,10 @@ void become_program(char* const argv[], const ChildSetup& setup) {
         signal(SIGXFSZ, SIG_IGN);
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
     }
+    if (setup.max_address_space != RLIM_INFINITY) {
+        struct rlimit limit = {setup.max_address_space, setup.max_address_space};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(99);
+    }
     const int streams[] = {setup.in, setup.out, setup.err};
     for (int k = 0; k < 3; k++) {
         if (streams[k] >= 0 && streams[k] != k && dup2(streams[k], k) != k) _exit(99);
@@ -240,6 +244,7 @@ RunResult run_command(const std::vector<std::string>& args, const std::string& d
     setup.out = out[1];
     setup.err = err[1];
     setup.max_file_size = options.max_file_size;
+    setup.max_address_space = options.max_address_space;
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) become_program(argv.data(), setup);

@@ -80,10 +80,11 @@ bool is_report_name(const std::string& name);
 
 // How a forked child becomes the program it runs.
 struct ChildSetup {
-    std::string dir;                       // the folder it runs in
-    int in = -1, out = -1, err = -1;       // its standard input, output and error
-    rlim_t max_file_size = RLIM_INFINITY;  // past it, a write fails as on a full disk
-    bool no_core = false;                  // a signal that ends it leaves no core file
+    std::string dir;                           // the folder it runs in
+    int in = -1, out = -1, err = -1;           // its standard input, output and error
+    rlim_t max_file_size = RLIM_INFINITY;      // past it, a write fails as on a full disk
+    rlim_t max_address_space = RLIM_INFINITY;  // past it, memory runs out
+    bool no_core = false;                      // a signal that ends it leaves no core file
 };
 
 // In a child after fork(): sets the child up and runs `argv` (null-ended,
@@ -106,6 +107,9 @@ struct RunOptions {
     // Standard output is closed once this much of it is read, as a reader
     // that has seen enough (`head`) closes its end of a pipe.
     std::size_t read_at_most = static_cast<std::size_t>(-1);
+    // The most address space the program may map (RLIMIT_AS): past it,
+    // memory runs out. See address_space_limits_work().
+    rlim_t max_address_space = RLIM_INFINITY;
 };
 
 // The options of a run on a disk with room for `max_file_size` bytes a file.
