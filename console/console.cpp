@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -98,6 +99,12 @@ void count_line(Console& con, int& display_count) {
 
 void cannot_open_file(Console& con) {
     con.write("cannot open file\n");
+}
+
+void cannot_open_file(Console& con, const char* what, const std::string& file,
+                      const std::string& reason) {
+    cannot_open_file(con);
+    con.error_line(std::string("pantrovo: cannot ") + what + " " + file + ": " + reason);
 }
 
 int StringConsole::peek() {

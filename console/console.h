@@ -29,6 +29,9 @@ public:
     virtual void wait_key() = 0;
     // Clears the screen when the output is a terminal; otherwise writes nothing.
     virtual void clear_screen() = 0;
+    // Writes one line, given without its line end, to standard error: what
+    // the screen's own texts leave unsaid, such as why a file failed.
+    virtual void error_line(std::string_view line) = 0;
 };
 
 // Writes printf-formatted text to the console.
@@ -69,6 +72,11 @@ void count_line(Console& con, int& display_count);
 // line end.
 void cannot_open_file(Console& con);
 
+// The same, and the file and the reason on standard error, as "pantrovo:
+// cannot WHAT FILE: REASON".
+void cannot_open_file(Console& con, const char* what, const std::string& file,
+                      const std::string& reason);
+
 // A console over strings, for tests and fuzzers: it reads `input`, collects
 // everything written in `output`, and behaves like a pipe (a key wait takes one
 // byte, clearing the screen writes nothing).
@@ -80,10 +88,15 @@ public:
     int get() override;
     void wait_key() override;
     void clear_screen() override { clears++; }
+    void error_line(std::string_view line) override {
+        errors.append(line);
+        errors += '\n';
+    }
 
     std::string output;
-    int clears = 0;     // times the screen would have been cleared
-    int key_waits = 0;  // key waits made
+    std::string errors;  // the lines written to standard error
+    int clears = 0;      // times the screen would have been cleared
+    int key_waits = 0;   // key waits made
 private:
     std::string input_;
     std::size_t pos_ = 0;

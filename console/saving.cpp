@@ -1,6 +1,10 @@
 // The data file's dialogues over the store's results.
 #include "console/saving.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,8 +12,8 @@
 
 namespace {
 
-bool failed_save(Pantry& p) {
-    cannot_open_file(p.con);
+bool failed_save(Pantry& p, const SaveFailure& failure) {
+    cannot_open_file(p.con, "write", failure.file, std::strerror(failure.error));
     p.con.wait_key();
     return false;
 }
@@ -30,13 +34,25 @@ bool written_here(const std::string& name) {
 // Appends the records the sweep removed to the archive, so that none is only
 // in memory once "grocdat3" no longer holds them. Once there they are
 // forgotten, and later saves append nothing.
-bool archive_removed(Pantry& p) {
+bool archive_removed(Pantry& p, SaveFailure& failure) {
     if (p.removed.empty()) return true;
     std::vector<std::string> rows;
     for (const groceryItem& item : p.removed) rows.push_back(archive_row(p.TodaysDate, item));
-    if (!append_to_archive(p.fs, kArchiveFile, rows, kDataFile)) return false;
+    if (!append_to_archive(p.fs, kArchiveFile, rows, kDataFile)) {
+        failure = {kArchiveFile, errno};
+        return false;
+    }
     std::vector<groceryItem>().swap(p.removed);
     return true;
+}
+
+// Why grocdat3 could not be opened, `error` being the errno of the attempt.
+std::string why_not_loaded(FileSystem& fs, int error) {
+    struct stat st;
+    if (fs.stat(kDataFile, &st) == 0 && !S_ISREG(st.st_mode)) {
+        return S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+    }
+    return std::strerror(error);
 }
 
 }  // namespace
@@ -44,10 +60,12 @@ bool archive_removed(Pantry& p) {
 bool save(Pantry& p) {
     // The new file is complete and synced before the archive grows, and the
     // archive is synced before the new file replaces the old.
-    SaveResult saved = save_records(p.fs, kDataFile, p.start, [&] { return archive_removed(p); });
-    if (saved == SaveResult::kNothingSaved) return failed_save(p);
+    SaveFailure failure;
+    SaveResult saved = save_records(p.fs, kDataFile, p.start, failure,
+                                    [&](SaveFailure& f) { return archive_removed(p, f); });
+    if (saved == SaveResult::kNothingSaved) return failed_save(p, failure);
     p.con.write("\n           saved grocdat3...");
-    if (saved == SaveResult::kDataFileOnly) return failed_save(p);
+    if (saved == SaveResult::kDataFileOnly) return failed_save(p, failure);
     p.con.write("\n           saved grocdat3.bak - press a key to continue");
     p.con.wait_key();
     return true;
@@ -60,7 +78,9 @@ LoadResult load(Pantry& p) {
             p.con.write("                loaded file - press a key to continue");
             p.con.wait_key();
             break;
-        case LoadResult::kCannotOpen: cannot_open_file(p.con); break;
+        case LoadResult::kCannotOpen:
+            cannot_open_file(p.con, "open", kDataFile, why_not_loaded(p.fs, errno));
+            break;
         case LoadResult::kOutOfMemory: p.con.write("out of memory"); break;
         case LoadResult::kMissing: break;
     }

@@ -183,6 +183,12 @@ void StdConsole::write(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+void StdConsole::error_line(std::string_view line) {
+    flush();  // the screen's text first, as it was written
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
 void StdConsole::flush() {
     std::fflush(stdout);
 }

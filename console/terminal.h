@@ -15,6 +15,7 @@ public:
     int get() override;
     void wait_key() override;
     void clear_screen() override;
+    void error_line(std::string_view line) override;
     // Sends everything written so far to standard output.
     void flush();
 

@@ -126,12 +126,14 @@ int add_and_save(const Options& o, const std::vector<groceryItem>& rows, bool re
     std::size_t dropped = replace ? 0 : partial_tail(*o.fs, o.file);
     if (replace) release_list(list.start, list.last);
     if (!add_as_typed(rows, list.start, list.last)) return fail(err, "out of memory");
-    switch (save_records(*o.fs, o.file, list.start)) {
+    SaveFailure failure;
+    switch (save_records(*o.fs, o.file, list.start, failure)) {
         case SaveResult::kNothingSaved:
-            return fail(err, "cannot write " + o.file + "; it is left as it was");
+            return fail(err, "cannot write " + o.file + ": " + std::strerror(failure.error) +
+                                 "; it is left as it was");
         case SaveResult::kDataFileOnly:
-            return fail(err,
-                        "cannot write " + o.file + kBackupSuffix + "; " + o.file + " is written");
+            return fail(err, "cannot write " + failure.file + ": " + std::strerror(failure.error) +
+                                 "; " + o.file + " is written");
         case SaveResult::kSaved: break;
     }
     if (dropped > 0) {

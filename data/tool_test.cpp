@@ -10,6 +10,7 @@
 
 #include "data/test_support.h"
 #include "store/folder_lock.h"
+#include "tests/fault_file_system.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -241,6 +242,35 @@ TEST(Import, AFileThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "pantrovo-data: cannot open missing.csv: No such file or directory\n");
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".pantrovo.lock", "one.csv"}));
+}
+
+// A folder that cannot be written (here the creation of the temporary file is
+// refused, as in a read-only folder) and a backup that cannot be replaced:
+// each failure gives the system's reason.
+TEST(Import, AFailedWriteSaysWhy) {
+    const struct {
+        const char* call;
+        const char* path;
+        int error;
+        const char* said;
+    } rows[] = {
+        {"open", ".grocdat3.tmp", EACCES,
+         "pantrovo-data: cannot write grocdat3: Permission denied; it is left as it was\n"},
+        {"rename", "grocdat3.bak", EXDEV,
+         "pantrovo-data: cannot write grocdat3.bak: Invalid cross-device link; grocdat3 is "
+         "written\n"},
+    };
+    for (const auto& row : rows) {
+        TempDir dir;
+        write_file("one.csv",
+                   "name,unit_cost,store,date_purchased,city,days_until_expiration,comments,"
+                   "quality_rating,brand,price_paid\nmilk,1,S,20250101,E,7,c,3,B,1\n");
+        FaultFileSystem fs;
+        fs.fail(row.call, row.error, row.path);
+        ToolRun run = tool({"import", "one.csv"}, fs);
+        EXPECT_EQ(run.status, 1) << row.call;
+        EXPECT_EQ(run.err.substr(run.err.find("pantrovo-data: cannot")), row.said) << run.err;
+    }
 }
 
 TEST(Import, WaitsForNoOneAndWritesNothingWhileTheFolderIsInUse) {

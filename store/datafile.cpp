@@ -83,7 +83,10 @@ void order_block(groceryItem* items, std::size_t n, LoadOrder& names, groceryIte
 bool write_records(SafeFile& out, const groceryItem* start) {
     const std::size_t chunk_size = records_up_to(start, kWriteChunkRecords) * kRecordSize;
     std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[chunk_size]);
-    if (!chunk) return false;  // out of memory: a failed save like any other
+    if (!chunk) {
+        errno = ENOMEM;  // a failed save like any other
+        return false;
+    }
     std::size_t used = 0;
     for (const groceryItem* item = start; item != nullptr; item = item->next) {
         encode_record(*item, chunk.get() + used);
@@ -106,21 +109,31 @@ bool write_data_file(FileSystem& fs, const char* path, const groceryItem* start,
 }
 
 SaveResult save_records(FileSystem& fs, const std::string& path, const groceryItem* start,
-                        const std::function<bool()>& before_replace) {
+                        SaveFailure& failure,
+                        const std::function<bool(SaveFailure&)>& before_replace) {
     // The new file is complete and synced before anything else changes, and
     // what must last before the old file goes has lasted before the rename.
     SafeFile out(fs);
-    if (!prepare_data_file(out, path.c_str(), start, default_file_mode()) ||
-        (before_replace && !before_replace()) || !out.commit()) {
+    failure = {path, 0};
+    if (!prepare_data_file(out, path.c_str(), start, default_file_mode())) {
+        failure.error = errno;
+        return SaveResult::kNothingSaved;
+    }
+    if (before_replace && !before_replace(failure)) return SaveResult::kNothingSaved;
+    if (!out.commit()) {
+        failure = {path, errno};
         return SaveResult::kNothingSaved;
     }
     // The backup takes the data file's mode, owner and group at every save,
     // so that the copy is never more open than the records.
     SafeFile backup(fs);
-    if (!backup.create(path + kBackupSuffix, Links::kFollow, default_file_mode(), path.c_str()) ||
+    failure = {path + kBackupSuffix, 0};
+    if (!backup.create(failure.file, Links::kFollow, default_file_mode(), path.c_str()) ||
         !write_records(backup, start) || !backup.commit()) {
+        failure.error = errno;
         return SaveResult::kDataFileOnly;
     }
+    failure = {};
     return SaveResult::kSaved;
 }
 

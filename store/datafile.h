@@ -37,13 +37,23 @@ enum class SaveResult {
     kNothingSaved,  // both are as they were
 };
 
+// Why a save did not complete: the file it could not write, and the system's
+// reason (an errno).
+struct SaveFailure {
+    std::string file;
+    int error = 0;
+};
+
 // The one save of a list: the data file `path` replaced safely, then its
-// backup `path`.bak, which takes the data file's mode, owner and group. `before_replace`, when
-// given, runs once the new data file is complete and synced and before it
-// replaces the old one: what must last before the old records go (the
-// archive's append); false from it fails the save.
+// backup `path`.bak, which takes the data file's mode, owner and group.
+// `before_replace`, when given, runs once the new data file is complete and
+// synced and before it replaces the old one: what must last before the old
+// records go (the archive's append); false from it fails the save, and it
+// then says in its argument what failed. `failure` says what failed, unless
+// kSaved is returned.
 SaveResult save_records(FileSystem& fs, const std::string& path, const groceryItem* start,
-                        const std::function<bool()>& before_replace = nullptr);
+                        SaveFailure& failure,
+                        const std::function<bool(SaveFailure&)>& before_replace = nullptr);
 
 // How a load of the data file ended.
 enum class LoadResult {

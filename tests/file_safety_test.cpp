@@ -161,10 +161,20 @@ TEST(FileSafety, ADataFileThatIsNotARegularFileIsRefusedAtOnce) {
         const char* what;
         int (*make)();
         std::vector<std::string> files;
+        const char* why;  // said on standard error
     } rows[] = {
-        {"a FIFO", [] { return mkfifo("grocdat3", 0600); }, {".pantrovo.lock", "grocdat3"}},
-        {"a directory", [] { return mkdir("grocdat3", 0700); }, {".pantrovo.lock", "grocdat3"}},
-        {"a link to a device", make_link_to_device, {"dev", "grocdat3"}},
+        {"a FIFO",
+         [] { return mkfifo("grocdat3", 0600); },
+         {".pantrovo.lock", "grocdat3"},
+         "it is not a regular file"},
+        {"a directory",
+         [] { return mkdir("grocdat3", 0700); },
+         {".pantrovo.lock", "grocdat3"},
+         "it is a directory"},
+        {"a link to a device",
+         make_link_to_device,
+         {"dev", "grocdat3"},
+         "it is not a regular file"},
     };
     for (const auto& row : rows) {
         TempDir dir;
@@ -175,6 +185,8 @@ TEST(FileSafety, ADataFileThatIsNotARegularFileIsRefusedAtOnce) {
         EXPECT_EQ(r.out.find("loaded file"), std::string::npos) << row.what;
         EXPECT_EQ(r.out.find("Todays date"), std::string::npos) << row.what;
         EXPECT_EQ(list_dir(dir.path()), row.files) << row.what;
+        EXPECT_EQ(r.err, std::string("pantrovo: cannot open grocdat3: ") + row.why + "\n")
+            << row.what;
     }
 }
 

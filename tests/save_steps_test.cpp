@@ -259,4 +259,37 @@ TEST(SaveSteps, MemoryRunningOutRightAfterATemporaryFileIsMadeLeavesNoFile) {
     }
 }
 
+// "cannot open file" says neither which file nor why: standard error does.
+TEST(SaveSteps, AFailureNamesItsFileAndTheReasonOnStandardError) {
+    const struct {
+        const char* what;
+        const char* call;
+        const char* path;
+        int error;
+        const char* input;
+        const char* said;
+    } rows[] = {
+        {"the load", "open", "grocdat3", EACCES, "k",
+         "pantrovo: cannot open grocdat3: Permission denied\n"},
+        {"the data file's save", "write", ".grocdat3.tmp", ENOSPC, "k20991231 20991231\n13\nk12\n",
+         "pantrovo: cannot write grocdat3: No space left on device\n"},
+        {"the archive's append", "fsync", "grocdat3.removed.csv", EIO,
+         "k20991231 20991231\n13\nk12\n",
+         "pantrovo: cannot write grocdat3.removed.csv: Input/output error\n"},
+        {"the backup's save", "rename", "grocdat3.bak", EXDEV, "k20991231 20991231\n13\nk12\n",
+         "pantrovo: cannot write grocdat3.bak: Invalid cross-device link\n"},
+    };
+    for (const auto& row : rows) {
+        TempDir dir;
+        write_file("grocdat3", file_bytes(kRecords));
+        FaultFileSystem fs;
+        fs.fail(row.call, row.error, row.path, 1, 100);
+        StringConsole con(row.input);
+        run_pantrovo(con, fs);
+        release_pool();
+        EXPECT_NE(con.output.find("cannot open file\n"), std::string::npos) << row.what;
+        EXPECT_EQ(con.errors, row.said) << row.what;
+    }
+}
+
 }  // namespace
