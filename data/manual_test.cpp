@@ -26,13 +26,14 @@ std::string help_of(const std::vector<std::string>& args) {
     return r.out;
 }
 
-// The first word of each line after `heading` up to the next empty line.
+// The first word of each entry after `heading` up to the next empty line.
 std::vector<std::string> listed_under(const std::string& help, const std::string& heading) {
     std::vector<std::string> words;
     std::istringstream lines(help.substr(help.find(heading) + heading.size()));
     std::string line;
     std::getline(lines, line);
     while (std::getline(lines, line) && !line.empty()) {
+        if (line.find_first_not_of(' ') > 2) continue;  // a description's wrapped line
         std::istringstream(line) >> line;
         words.push_back(line);
     }

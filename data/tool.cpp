@@ -18,6 +18,7 @@
 #include "data/chart.h"
 #include "data/check.h"
 #include "data/files.h"
+#include "data/help_format.h"
 #include "data/history.h"
 #include "data/import.h"
 #include "data/spending.h"
@@ -579,6 +580,7 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     o.fs = &fs;
     CLI::App app("The household's grocery records in and out, checked, and their prices over time.",
                  "pantrovo-data");
+    app.formatter(wrapping_formatter());  // before the subcommands, which take it over
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("pantrovo-data ") + PANTROVO_VERSION);
     // Declared in the order --help lists them.
@@ -588,8 +590,7 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int status = app.exit(e, out, err);
-        return status == 0 ? 0 : 2;
+        return command_line_error(app, e, argc, argv, out, err);
     }
     for (const Subcommand& command : subcommands) {
         if (*command.app) return command.run(out, err);

@@ -361,10 +361,15 @@ TEST(CommandLine, HelpUsageAndErrors) {
         {{"check", "--help"}, 0, "Exit status 0", ""},
         {{"history", "--help"}, 0, "--svg", ""},
         {{"restore", "--help"}, 0, "--removed-on TEXT REQUIRED", ""},
-        {{"restore"}, 2, "", "--removed-on is required"},
-        {{}, 2, "", "A subcommand is required"},
-        {{"import"}, 2, "", "CSV is required"},
-        {{"history", "milk", "--colour"}, 2, "", "--colour"},
+        {{"restore"}, 2, "", "pantrovo-data: --removed-on is required\n"},
+        {{}, 2, "", "pantrovo-data: a command is needed: export, import,"},
+        {{"bogus"}, 2, "", "pantrovo-data: unknown command 'bogus'; the commands are export,"},
+        {{"import"}, 2, "", "pantrovo-data: CSV is required\n"},
+        {{"history", "milk", "--colour"},
+         2,
+         "",
+         "pantrovo-data: The following argument was not "
+         "expected: --colour\n"},
         {{"export"}, 1, "", "pantrovo-data: cannot open grocdat3: No such file or directory"},
         {{"export", "."}, 1, "", "pantrovo-data: . is not a data file"},
     };
@@ -374,6 +379,27 @@ TEST(CommandLine, HelpUsageAndErrors) {
         EXPECT_EQ(run.status, c.status) << name << ": " << run.err;
         EXPECT_NE(run.out.find(c.out_holds), std::string::npos) << name << ": " << run.out;
         EXPECT_NE(run.err.find(c.err_holds), std::string::npos) << name << ": " << run.err;
+    }
+}
+
+// What a terminal of 80 columns shows whole: every help and every message of
+// a wrong command line.
+TEST(CommandLine, HelpFitsEightyColumns) {
+    TempDir dir;
+    for (const char* command :
+         {"", "export", "import", "init", "restore", "check", "history", "spending", "bogus"}) {
+        std::vector<std::string> args;
+        if (*command != '\0') args.push_back(command);
+        args.push_back("--help");
+        RunResult run = data_tool(args);
+        std::string text = run.out + run.err;
+        EXPECT_FALSE(text.empty()) << command;
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t end = text.find('\n', from);
+            if (end == std::string::npos) end = text.size();
+            EXPECT_LE(end - from, 80u) << command << ": " << text.substr(from, end - from);
+            from = end + 1;
+        }
     }
 }
 
