@@ -1,6 +1,6 @@
 // A stored text as the screen and the reports show it. A record's texts come
 // from answers, imports and data files that anyone may have written, and a
-// byte below 0x20 or 0x7f (DEL) in one would reach the terminal as part of a
+// byte below 0x20 or 0x7f (DEL) in one would reach the terminal inside a
 // control sequence (ESC ] 0 ; ... BEL retitles it): such a byte is shown as
 // '?', every other byte, UTF-8 included, as it is.
 #pragma once
