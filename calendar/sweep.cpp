@@ -14,6 +14,7 @@
 #include "calendar/edays25.h"
 #include "store/list.h"
 #include "store/report_file.h"
+#include "store/shown_text.h"
 
 namespace {
 
@@ -166,10 +167,11 @@ void remove_expired(Pantry& p) {
                 set_flag = true;
                 if (!rem.open(newfilename)) cannot_open_file(p.con);
             }
-            print(p.con, kRemoval, info->item_Name, DaysCounted, info->item_DatePurchased,
+            const ShownText name(info->item_Name), date(info->item_DatePurchased);
+            print(p.con, kRemoval, name.c_str(), DaysCounted, date.c_str(),
                   info->item_days_until_expiration);
             if (rem) {
-                rem.print(kRemoval, info->item_Name, DaysCounted, info->item_DatePurchased,
+                rem.print(kRemoval, name.c_str(), DaysCounted, date.c_str(),
                           info->item_days_until_expiration);
             }
             p.removed.push_back(*info);  // for the archive, at the first save

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "store/list.h"
+#include "store/shown_text.h"
 
 namespace {
 
@@ -30,8 +31,9 @@ void deleteSingleItem(Pantry& p) {
         p.con.write("                nothing found ");
     } else {
         unlink_item(p.start, p.last, rec);
-        print(p.con, "   DELETED - %s unit cost: %3.3f Purchased on: %s at %s\n", rec->item_Name,
-              rec->item_UnitCost, rec->item_DatePurchased, rec->item_storeName);
+        print(p.con, "   DELETED - %s unit cost: %3.3f Purchased on: %s at %s\n",
+              ShownText(rec->item_Name).c_str(), rec->item_UnitCost,
+              ShownText(rec->item_DatePurchased).c_str(), ShownText(rec->item_storeName).c_str());
         release_item(rec);
     }
     p.con.wait_key();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "store/shown_text.h"
+
 namespace {
 
 struct Search {
@@ -23,8 +25,10 @@ groceryItem* search(Pantry& p, const Search& how) {
     const std::string word = read_word(p.con);
     for (const groceryItem* info = p.start; info != nullptr; info = info->next) {
         if (word == how.field(*info)) {
-            print(p.con, "   %s unit cost: %3.2f Purchased on: %s at %s\n", info->item_Name,
-                  info->item_UnitCost, info->item_DatePurchased, info->item_storeName);
+            print(p.con, "   %s unit cost: %3.2f Purchased on: %s at %s\n",
+                  ShownText(info->item_Name).c_str(), info->item_UnitCost,
+                  ShownText(info->item_DatePurchased).c_str(),
+                  ShownText(info->item_storeName).c_str());
             total_found++;
             count_line(p.con, display_count);
         }

@@ -11,6 +11,7 @@
 #include "data/text.h"
 #include "store/record.h"
 #include "store/record_csv.h"
+#include "store/shown_text.h"
 
 namespace {
 
@@ -53,6 +54,20 @@ void check_utf8(Column c, const char* text, std::size_t width, std::vector<std::
         fault += ": it ends inside a character, as an answer cut at the field's width does";
     }
     faults.push_back(fault);
+}
+
+// Adds to `faults` a text holding a control byte, by the first one: the
+// program shows it as '?', and import refuses it.
+void check_control(Column c, const char* text, std::vector<std::string>& faults) {
+    for (const char* p = text; *p != '\0'; p++) {
+        const unsigned char b = static_cast<unsigned char>(*p);
+        if (!is_control_byte(b)) continue;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02x", b);
+        faults.push_back(std::string(kColumnNames[c]) + " " + shown(text) +
+                         " holds the control byte " + hex);
+        return;
+    }
 }
 
 // Adds to `faults` what is wrong with the purchase date, or nothing.
@@ -100,6 +115,8 @@ bool check_data(std::string_view bytes, std::ostream& out) {
         decode_record(record, item);
         for (const TextField& f : kTextFields) {
             check_utf8(f.column, text_of(item, f.column), f.size, faults);
+            // A date holding one is not eight digits, and said so below.
+            if (f.column != kColDate) check_control(f.column, text_of(item, f.column), faults);
         }
         check_date(item.item_DatePurchased, faults);
         check_price(kColUnitCost, item.item_UnitCost, faults);

@@ -101,6 +101,19 @@ TEST(CheckData, EachDamageIsNamedWithItsRecord) {
         {"line end in date",
          [](std::string& b, std::size_t r) { std::memcpy(&b[r + kOffDate], "2025\n101", 8); },
          "record 2: date_purchased \"2025\\x0a101\" is not eight digits yyyymmdd\n3 records\n"},
+        {"OSC in name",
+         [](std::string& b, std::size_t r) {
+             std::memcpy(&b[r + kOffName], "\x1b]0;owned\x07", 11);
+         },
+         "record 2: name \"\\x1b]0;owned\\x07\" holds the control byte 0x1b\n"
+         "warning: no record \"000000\" comes first (\"\\x1b]0;owned\\x07\" does)\n3 records\n"},
+        {"DEL in store and C0 bytes in comments, beside UTF-8",
+         [](std::string& b, std::size_t r) {
+             std::memcpy(&b[r + kOffStore], "caf\xc3\xa9\x7f", 7);
+             std::memcpy(&b[r + kOffComments], "a\x01\x1f", 4);
+         },
+         "record 2: store \"caf\xc3\xa9\\x7f\" holds the control byte 0x7f\n"
+         "record 2: comments \"a\\x01\\x1f\" holds the control byte 0x01\n3 records\n"},
         {"nan unit cost",
          [](std::string& b, std::size_t r) { put_float(b, r + kOffUnitCost, std::nanf("")); },
          "record 2: unit_cost is not finite (nan)\n3 records\n"},

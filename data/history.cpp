@@ -9,6 +9,7 @@
 #include <map>
 
 #include "data/table.h"
+#include "store/shown_text.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ void write_history(const Purchases& purchases, std::ostream& out, const RemovedO
     write_table(rows, {false, true, true, true, true, true}, out);
     if (cheapest.empty()) return;
     out << "\nlatest cheapest: ";
-    for (std::size_t k = 0; k < cheapest.size(); k++) out << (k > 0 ? ", " : "") << cheapest[k];
+    for (std::size_t k = 0; k < cheapest.size(); k++) {
+        out << (k > 0 ? ", " : "") << shown_text(cheapest[k]);
+    }
     out << " at " << decimals(cheapest_cost, 3) << "\n";
 }

@@ -101,4 +101,28 @@ TEST(History, NothingFoundIsAnErrorAndWritesNoChart) {
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"grocdat3"});
 }
 
+// Stored texts with control bytes reach the tables as '?'; the UTF-8 beside
+// them is kept and the columns stay in line.
+TEST(History, ControlBytesInTheTextsAreShownAsQuestionMarks) {
+    TempDir dir;
+    const std::string retitle = "\x1b]0;owned\x07";
+    std::vector<Item> items = {
+        {"tea", retitle, "20240101", "E", 9, 0.25f, 5.0f, "a\x7f", "caf\xc3\xa9\x01"},
+        {"tea", "Market", "20240102", "E", 9, 0.5f, 5.0f, "c", "Leaf"},
+    };
+    write_file("grocdat3", file_bytes(items));
+    ToolRun run = tool({"history", "tea"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "date      store       brand  unit cost  price paid  note\n"
+              "20240101  ?]0;owned?  caf\xc3\xa9?      0.250        5.00  a?\n"
+              "20240102  Market      Leaf       0.500        5.00  c\n"
+              "\n"
+              "store       purchases  lowest   mean  highest  latest\n"
+              "?]0;owned?          1   0.250  0.250    0.250   0.250\n"
+              "Market              1   0.500  0.500    0.500   0.500\n"
+              "\n"
+              "latest cheapest: ?]0;owned? at 0.250\n");
+}
+
 }  // namespace

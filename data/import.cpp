@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <new>
@@ -26,6 +27,7 @@
 #include "store/list.h"
 #include "store/list_order.h"
 #include "store/record_csv.h"
+#include "store/shown_text.h"
 
 namespace {
 
@@ -53,6 +55,15 @@ bool word_fault(const std::string& field, Fault& fault) {
             if (is_answer_space(c)) {
                 fault = {"with white space",
                          "holds white space, which cannot be typed into one answer"};
+                return true;
+            }
+        }
+        // Shown raw, such a byte would be a command to the terminal.
+        for (char c : field) {
+            if (is_control_byte(static_cast<unsigned char>(c))) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned char>(c));
+                fault = {"with a control byte", std::string("holds the control byte ") + hex};
                 return true;
             }
         }

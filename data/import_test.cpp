@@ -72,6 +72,20 @@ TEST(RecordsFromCsv, EachBadFieldIsNamedByLineAndColumn) {
          "2:1: name \"olive oil\" holds white space, which cannot be typed into one answer"},
         {"milk,0.1,S,20250102,E,7,c\tx,4,B,1",
          "2:7: comments \"c\\x09x\" holds white space, which cannot be typed into one answer"},
+        {"milk,0.1,S,20250102,E,7,c\vx\fy,4,B,1",
+         "2:7: comments \"c\\x0bx\\x0cy\" holds white space, which cannot be typed into one "
+         "answer"},
+        // Any other byte below 0x20, and DEL, would be a command to the terminal.
+        {"\x1b]0;owned\x07,0.1,S,20250102,E,7,c,4,B,1",
+         "2:1: name \"\\x1b]0;owned\\x07\" holds the control byte 0x1b"},
+        {"milk,0.1,S\x7f,20250102,E,7,c,4,B,1",
+         "2:3: store \"S\\x7f\" holds the control byte 0x7f"},
+        {"milk,0.1,S,2025\x01"
+         "102,E,7,c,4,B,1",
+         "2:4: date_purchased \"2025\\x01102\" holds the control byte 0x01"},
+        {"milk,0.1,S,20250102,\x1f,7,c,4,B,1", "2:5: city \"\\x1f\" holds the control byte 0x1f"},
+        {"milk,0.1,S,20250102,E,7,c,4,caf\xc3\xa9\x1b[2J,1",
+         "2:9: brand \"caf\xc3\xa9\\x1b[2J\" holds the control byte 0x1b"},
         {"milk,0.1,,20250102,E,7,c,4,B,1", "2:3: store is empty"},
         {"quit,0.1,S,20250102,E,7,c,4,B,1",
          "2:1: name \"quit\" is a quit word, which ends the entry instead"},

@@ -374,6 +374,34 @@ std::size_t count_of(const std::string& text, const std::string& part) {
     return n;
 }
 
+// The text views show a control byte in a store's name as '?'; the CSV views
+// keep the name's bytes, for the tools that read them; the chart stays XML.
+TEST(Spending, ControlBytesInStoreNamesAreShownInTextAndKeptInCsv) {
+    TempDir dir;
+    const std::string retitle = "\x1b]0;owned\x07";
+    write_file("grocdat3", file_bytes({{"milk", retitle, "20250104", "E", 7, 0.1f, 3.0f},
+                                       {"tea", "S\x7f", "20250105", "E", 7, 0.1f, 2.0f}}));
+    EXPECT_EQ(tool({"spending"}).out,
+              "month    total  ?]0;owned?    S?\n"
+              "2025-01   5.00        3.00  2.00\n"
+              "all       5.00        3.00  2.00\n"
+              "\n"
+              "average per month over 1 month: 5.00\n");
+    EXPECT_EQ(tool({"spending", "--by", "store"}).out,
+              "store       purchases  total   share\n"
+              "?]0;owned?          1   3.00   60.0%\n"
+              "S?                  1   2.00   40.0%\n"
+              "all                 2   5.00  100.0%\n");
+    EXPECT_EQ(tool({"spending", "--by", "store", "--csv"}).out,
+              "store,purchases,total,share\r\n" + retitle +
+                  ",1,3.00,60.0\r\nS\x7f,1,2.00,40.0\r\n" + "all,2,5.00,100.0\r\n");
+    // The chart gives each of them as U+FFFD and stays well-formed XML.
+    ASSERT_EQ(tool({"spending", "--svg", "spending.svg"}).status, 0);
+    EXPECT_EQ(read_file("spending.svg").find_first_of("\x1b\x07"), std::string::npos);
+    RunResult lint = run_command({"/usr/bin/xmllint", "--noout", "spending.svg"}, dir.path(), "");
+    EXPECT_EQ(lint.status, 0) << lint.err;
+}
+
 TEST(SpendingChart, WellFormedWithOneSeriesPerStore) {
     TempDir dir;
     write_fixture();

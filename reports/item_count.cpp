@@ -5,6 +5,7 @@
 #include "reports/item_count.h"
 
 #include "reports/report.h"
+#include "store/shown_text.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ long write_items(ReportFile& out, const groceryItem* start, std::string_view Cit
         std::string_view name = text_of(info->item_Name);
         if (!is_sentinel_name(info->item_Name) && text_of(info->item_City) == City &&
             name != buffer_previousName) {
-            out.print("  %d  %s  (%s)\n\n\n", info->item_days_until_expiration, info->item_Name,
-                      info->item_Comments);
+            out.print("  %d  %s  (%s)\n\n\n", info->item_days_until_expiration,
+                      ShownText(info->item_Name).c_str(), ShownText(info->item_Comments).c_str());
             count++;
         }
         buffer_previousName = name;

@@ -5,6 +5,7 @@
 #include "reports/listing.h"
 
 #include "reports/report.h"
+#include "store/shown_text.h"
 
 void list(Pantry& p) {
     Console& con = p.con;
@@ -24,14 +25,16 @@ void list(Pantry& p) {
     int display_count = 0;
     for (const groceryItem* info = p.start; info != nullptr; info = info->next) {
         if (!is_sentinel_name(info->item_Name)) {
-            print(con, "  %s  %3.3f  %s  %s  %s  %s  paid $%3.2f\n", info->item_Name,
-                  static_cast<double>(info->item_UnitCost), info->item_Comments, info->item_Brand,
-                  info->item_DatePurchased, info->item_storeName,
-                  static_cast<double>(info->item_actualprice_paid));
+            const ShownText name(info->item_Name), comments(info->item_Comments),
+                brand(info->item_Brand), date(info->item_DatePurchased),
+                store(info->item_storeName);
+            print(con, "  %s  %3.3f  %s  %s  %s  %s  paid $%3.2f\n", name.c_str(),
+                  static_cast<double>(info->item_UnitCost), comments.c_str(), brand.c_str(),
+                  date.c_str(), store.c_str(), static_cast<double>(info->item_actualprice_paid));
             if (makelist) {
-                makelist.print("  %s  %3.3f %s  %s  %s  %s paid $%3.2f\n", info->item_Name,
-                               static_cast<double>(info->item_UnitCost), info->item_Comments,
-                               info->item_Brand, info->item_DatePurchased, info->item_storeName,
+                makelist.print("  %s  %3.3f %s  %s  %s  %s paid $%3.2f\n", name.c_str(),
+                               static_cast<double>(info->item_UnitCost), comments.c_str(),
+                               brand.c_str(), date.c_str(), store.c_str(),
                                static_cast<double>(info->item_actualprice_paid));
             }
         }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "reports/report.h"
+#include "store/shown_text.h"
 
 namespace {
 
@@ -50,6 +51,19 @@ double units_of(const storageItem& s) {
     return static_cast<double>(s.totalpaid) / static_cast<double>(s.price);
 }
 
+// The texts of a taken record as the report shows them. The comparisons are
+// made on the texts themselves: two stores that differ only in a control byte
+// are two stores.
+struct ShownItem {
+    explicit ShownItem(const storageItem& s)
+        : name(s.name),
+          brand(s.brand),
+          store(s.store),
+          compare(s.price_units_compare),
+          date(s.date_of_purchase) {}
+    ShownText name, brand, store, compare, date;
+};
+
 // The cheapest and the dearest record taken so far for one wanted item.
 struct Comparison {
     bool taken = false;  // set by the first taken record, which fills both
@@ -77,14 +91,13 @@ struct ShoppingReport {
 // Writes the two lines that open paragraphs 1 to 4: the cheapest record, then
 // the dearest.
 void write_both_lines(ReportFile& out, const storageItem& best, const storageItem& expensive) {
-    out.print("  %s %s, %3.3f %s, units: %3.0f from %s on %s paid $%3.2f \n", best.brand.c_str(),
-              best.name.c_str(), static_cast<double>(best.price), best.price_units_compare.c_str(),
-              units_of(best), best.store.c_str(), best.date_of_purchase.c_str(),
-              static_cast<double>(best.totalpaid));
+    const ShownItem b(best), e(expensive);
+    out.print("  %s %s, %3.3f %s, units: %3.0f from %s on %s paid $%3.2f \n", b.brand.c_str(),
+              b.name.c_str(), static_cast<double>(best.price), b.compare.c_str(), units_of(best),
+              b.store.c_str(), b.date.c_str(), static_cast<double>(best.totalpaid));
     out.print("  %s %s at %3.3f %s, units: %3.0f from %s on %s was\n  the most expensive item.",
-              expensive.brand.c_str(), expensive.name.c_str(), static_cast<double>(expensive.price),
-              expensive.price_units_compare.c_str(), units_of(expensive), expensive.store.c_str(),
-              expensive.date_of_purchase.c_str());
+              e.brand.c_str(), e.name.c_str(), static_cast<double>(expensive.price),
+              e.compare.c_str(), units_of(expensive), e.store.c_str(), e.date.c_str());
 }
 
 // Writes the paragraphs that set `best` against `expensive`, and adds the
@@ -94,22 +107,23 @@ void write_comparison(ShoppingReport& r, const storageItem& best, const storageI
     const float amount_saved = expensive.totalpaid - best.totalpaid;
     const bool stores_differ = expensive.store != best.store;
     const bool dates_differ = expensive.date_of_purchase != best.date_of_purchase;
+    const ShownItem b(best), e(expensive);
 
     if (stores_differ && amount_saved >= 0.0f) {
         write_both_lines(r.shp, best, expensive);
         r.shp.print("  You save $%3.2f at %s.\n\n ", static_cast<double>(amount_saved),
-                    best.store.c_str());
+                    b.store.c_str());
     }
     if (stores_differ && amount_saved < 0.0f) {
         write_both_lines(r.shp, best, expensive);
         r.shp.print(
             "  Paid a cheaper price at %s because\n  of packaging but cheapest price %s "
             "is at %s.\n\n ",
-            expensive.store.c_str(), best.price_units_compare.c_str(), best.store.c_str());
+            e.store.c_str(), b.compare.c_str(), b.store.c_str());
     }
     if (!stores_differ && amount_saved > 0.0f) {
         write_both_lines(r.shp, best, expensive);
-        r.shp.print(" Buy the %s brand for best price.\n\n ", best.brand.c_str());
+        r.shp.print(" Buy the %s brand for best price.\n\n ", b.brand.c_str());
     }
     if (stores_differ && amount_saved == 0.0f && dates_differ) {
         write_both_lines(r.shp, best, expensive);
@@ -119,16 +133,16 @@ void write_comparison(ShoppingReport& r, const storageItem& best, const storageI
         r.shp.print(
             "  %s %s, %3.3f %s, units: %3.0f from %s on %s paid $%3.2f\n  This item "
             "doesn't have any other store to compare with.\n\n ",
-            best.brand.c_str(), best.name.c_str(), static_cast<double>(best.price),
-            best.price_units_compare.c_str(), units_of(best), best.store.c_str(),
-            best.date_of_purchase.c_str(), static_cast<double>(best.totalpaid));
+            b.brand.c_str(), b.name.c_str(), static_cast<double>(best.price), b.compare.c_str(),
+            units_of(best), b.store.c_str(), b.date.c_str(), static_cast<double>(best.totalpaid));
     }
 }
 
 void write_record_line(ReportFile& out, const groceryItem& r) {
-    out.print("  %s %s, %3.3f %s from %s on %s\n\n", r.item_Brand, r.item_Name,
-              static_cast<double>(r.item_UnitCost), r.item_Comments, r.item_storeName,
-              r.item_DatePurchased);
+    out.print("  %s %s, %3.3f %s from %s on %s\n\n", ShownText(r.item_Brand).c_str(),
+              ShownText(r.item_Name).c_str(), static_cast<double>(r.item_UnitCost),
+              ShownText(r.item_Comments).c_str(), ShownText(r.item_storeName).c_str(),
+              ShownText(r.item_DatePurchased).c_str());
 }
 
 // The distinct wanted names, at most kMaxWanted, and the slots that want
@@ -236,7 +250,9 @@ Found walk(const groceryItem* start, const std::string* shop, int count, const s
 // Writes what was found for each of the `count` wanted names of `shop`, in
 // the order they were typed, each headed by its name.
 void write_wanted(ShoppingReport& r, const std::string* shop, int count, const Found& found) {
-    if (count > 0) r.shp.print("  First item: %s\n\n", shop[0].c_str());
+    // A wanted name is shown like a stored one: the report is read on a
+    // terminal long after the name was typed.
+    if (count > 0) r.shp.print("  First item: %s\n\n", ShownText(shop[0]).c_str());
     for (int index = 0; index < count;) {
         if (r.print_all) {
             if (index == 0 && found.first_taken != nullptr) {
@@ -250,7 +266,7 @@ void write_wanted(ShoppingReport& r, const std::string* shop, int count, const F
         index++;
         if (c.taken) write_comparison(r, c.best, c.expensive);
         if (!is_quit_word(shop[index])) {
-            r.shp.print("  Next/New item: %s\n\n", shop[index].c_str());
+            r.shp.print("  Next/New item: %s\n\n", ShownText(shop[index]).c_str());
         }
     }
 }

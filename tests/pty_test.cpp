@@ -445,4 +445,39 @@ TEST(Terminal, CtrlCAtAListingPauseKeepsTheOldReport) {
               (std::vector<std::string>{".pantrovo.lock", "20250101.dat", "grocdat3"}));
 }
 
+// A record named to retitle the terminal is listed at choice 4 with '?' for
+// its control bytes: the only ESC the terminal gets is the clearing of the
+// screen.
+TEST(Terminal, AListedNameSendsTheTerminalNoControlSequence) {
+    TempDir dir;
+    Item retitle{"\x1b]0;owned\x07"};
+    retitle.store = retitle.brand = retitle.name;
+    write_file(dir.file("grocdat3"), file_bytes({retitle, {"zzzzzz"}}));
+    PtySession s(dir.path());
+    ASSERT_TRUE(s.wait_for("press a key to continue"));
+    s.type("k");
+    ASSERT_TRUE(s.wait_for("yyyymmdd:       "));
+    s.type("20250101\n");
+    ASSERT_TRUE(s.wait_for("yyyymmdd:       ", 2));
+    s.type("20250101\n");
+    ASSERT_TRUE(s.wait_for("Press a key to continue"));
+    s.type("k");
+    ASSERT_TRUE(s.wait_for(kMenuEnd, 2));
+    s.type("4\n");
+    ASSERT_TRUE(s.wait_for("20250101.dat created."));
+    s.type("k");
+    ASSERT_TRUE(s.wait_for(kMenuEnd, 3));
+    s.type("12\n");
+    EXPECT_EQ(s.wait_exit(), 0);
+    std::string seen = s.output();
+    for (std::size_t at; (at = seen.find(kClear)) != std::string::npos;) {
+        seen.erase(at, sizeof kClear - 1);
+    }
+    EXPECT_EQ(seen.find('\x1b'), std::string::npos) << seen;
+    EXPECT_EQ(seen.find('\x07'), std::string::npos) << seen;
+    EXPECT_NE(seen.find("  ?]0;owned?  0.500  per-oz  ?]0;owned?  20250101  ?]0;owned?  paid"),
+              std::string::npos)
+        << seen;
+}
+
 }  // namespace
