@@ -165,7 +165,9 @@ void remove_expired(Pantry& p) {
         if (counts.has_expired(p.con, *info, p.TodaysDate)) {
             if (!set_flag) {
                 set_flag = true;
-                if (!rem.open(newfilename)) cannot_open_file(p.con);
+                if (!rem.open(newfilename)) {
+                    cannot_open_file(p.con, "write", newfilename, std::strerror(rem.error()));
+                }
             }
             const ShownText name(info->item_Name), date(info->item_DatePurchased);
             print(p.con, kRemoval, name.c_str(), DaysCounted, date.c_str(),
@@ -196,7 +198,7 @@ void remove_expired(Pantry& p) {
         if (rem.finish()) {
             print(p.con, "            The text file: %s has been created \n", newfilename.c_str());
         } else {
-            cannot_open_file(p.con);
+            cannot_open_file(p.con, "write", newfilename, std::strerror(rem.error()));
         }
     }
     p.con.wait_key();

@@ -69,7 +69,7 @@ void write_list(Pantry& p) {
 
     ReportFile text_listing(p.fs, newfilename);
     if (!text_listing) {
-        cannot_open_file(con);
+        cannot_open_file(con, "write", newfilename, std::strerror(text_listing.error()));
         con.wait_key();
         return;
     }
@@ -81,7 +81,7 @@ void write_list(Pantry& p) {
     out.print("\n\n");
     out.print("  New items to add..");
     if (!text_listing.finish()) {
-        cannot_open_file(con);
+        cannot_open_file(con, "write", newfilename, std::strerror(text_listing.error()));
         con.wait_key();
         return;
     }

@@ -4,6 +4,8 @@
 // both are kept as users know them.
 #include "reports/listing.h"
 
+#include <cstring>
+
 #include "reports/report.h"
 #include "store/shown_text.h"
 
@@ -54,7 +56,7 @@ void list(Pantry& p) {
         con.write("\n\n");
     } else {
         print(con, "\n  There are currently %ld items in the grocery list database. \n", count);
-        cannot_open_file(con);
+        cannot_open_file(con, "write", newfilename, std::strerror(makelist.error()));
         con.write("\n");
     }
     if (count == 0) con.write("                    nothing found ");

@@ -313,7 +313,7 @@ groceryItem* findbest(Pantry& p) {
     ReportFile shp(p.fs, newfilename);
     con.clear_screen();
     if (!shp) {
-        cannot_open_file(con);
+        cannot_open_file(con, "write", newfilename, std::strerror(shp.error()));
         con.wait_key();
         return nullptr;
     }
@@ -331,7 +331,7 @@ groceryItem* findbest(Pantry& p) {
         print(con, "\n        Done building list. Your shopping list saved to %s ",
               newfilename.c_str());
     } else {
-        cannot_open_file(con);
+        cannot_open_file(con, "write", newfilename, std::strerror(shp.error()));
     }
     con.wait_key();
     return nullptr;

@@ -2,6 +2,7 @@
 // the safe file in large pieces.
 #include "store/report_file.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
@@ -18,6 +19,7 @@ bool ReportFile::open(const std::string& name) {
     failed_ = false;
     // As open as the records it is made of, and no more.
     open_ = file_.create(name, Links::kReplace, default_file_mode(), kDataFile);
+    error_ = open_ ? 0 : errno;
     return open_;
 }
 
@@ -30,6 +32,7 @@ void ReportFile::print(const char* format, ...) {
     va_end(args);
     if (n < 0) {
         failed_ = true;
+        error_ = errno;
         return;
     }
     std::size_t size = static_cast<std::size_t>(n);
@@ -47,7 +50,10 @@ void ReportFile::print(const char* format, ...) {
 }
 
 void ReportFile::write_out() {
-    if (!file_.write(pending_.data(), pending_.size())) failed_ = true;
+    if (!file_.write(pending_.data(), pending_.size()) && !failed_) {
+        failed_ = true;
+        error_ = errno;
+    }
     pending_.clear();
 }
 
@@ -56,6 +62,7 @@ bool ReportFile::finish() {
     open_ = false;
     if (!failed_) write_out();
     if (!failed_ && file_.commit()) return true;
+    if (!failed_) error_ = errno;
     file_.abandon();
     return false;
 }

@@ -33,6 +33,9 @@ public:
     // report was never opened or a write, the sync or the rename failed.
     bool finish();
 
+    // The system's reason (an errno) when open() or finish() failed.
+    int error() const { return error_; }
+
 private:
     void write_out();
 
@@ -40,4 +43,5 @@ private:
     std::string pending_;  // text not yet written to the temporary file
     bool open_ = false;
     bool failed_ = false;
+    int error_ = 0;
 };

@@ -127,7 +127,9 @@ TEST(ReportFaults, AReportThatCannotBeCreatedSaysSoAndGoesOn) {
         // After the message, the menu comes back.
         EXPECT_NE(r.out.find("Enter your choice:", said), std::string::npos) << row.report;
         EXPECT_TRUE(list_dir(dir.file(row.report)).empty()) << row.report;
-        EXPECT_EQ(r.err, "") << row.report;
+        // Standard error says which file, and why.
+        EXPECT_EQ(r.err, std::string("pantrovo: cannot write ") + row.report + ": Is a directory\n")
+            << row.report;
     }
 }
 
