@@ -260,8 +260,8 @@ TEST(Import, AFieldTooLongIsRefusedAtItsLineAndColumnAndNothingIsWritten) {
         ToolRun run = tool({"import", "in.csv"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err,
-                  c.problem + "\npantrovo-data: in.csv: 1 problem; grocdat3 left as it was\n");
+        EXPECT_EQ(run.err, placed("in.csv", c.problem + "\n") +
+                               "pantrovo-data: in.csv: 1 problem; grocdat3 left as it was\n");
         EXPECT_EQ(read_file("grocdat3"), data);
         EXPECT_EQ(read_file("grocdat3.bak"), backup);
         EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".pantrovo.lock", "grocdat3",

@@ -92,9 +92,9 @@ TEST(Spreadsheets, EachFileNamedInPlainWordsOrTaken) {
         if (c.out.empty()) {
             std::size_t n = 0;
             for (char ch : c.err) n += ch == '\n';
-            EXPECT_EQ(run.err, c.err + "pantrovo-data: in.csv: " + std::to_string(n) +
-                                   (n == 1 ? " problem" : " problems") +
-                                   "; grocdat3 left as it was\n")
+            EXPECT_EQ(run.err,
+                      placed("in.csv", c.err) + "pantrovo-data: in.csv: " + std::to_string(n) +
+                          (n == 1 ? " problem" : " problems") + "; grocdat3 left as it was\n")
                 << c.tool;
             EXPECT_EQ(run.status, 1) << c.tool;
             EXPECT_EQ(run.out, "") << c.tool;
@@ -103,7 +103,7 @@ TEST(Spreadsheets, EachFileNamedInPlainWordsOrTaken) {
                       (std::vector<std::string>{".pantrovo.lock", "grocdat3", "in.csv"}))
                 << c.tool;
         } else {
-            EXPECT_EQ(run.err, c.err) << c.tool;
+            EXPECT_EQ(run.err, placed("in.csv", c.err)) << c.tool;
             EXPECT_EQ(run.status, 0) << c.tool;
             EXPECT_EQ(run.out, c.out) << c.tool;
             EXPECT_EQ(loaded_records("grocdat3").size(), 4u) << c.tool;
@@ -119,10 +119,11 @@ TEST(Spreadsheets, A000000TurnedInto0IsWarnedOfAndSoIsTheFileWithoutIt) {
                              "zzzzzz,0,-,20250101,-,32767,-,0,-,0\n");
     ToolRun run = tool({"import", "--replace", "in.csv"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err,
-              "2:1: warning: name \"0\" is what a spreadsheet makes of \"000000\" - format the "
-              "column as text\n"
-              "pantrovo-data: grocdat3: warning: no record \"000000\" comes first (\"0\" does)\n");
+    EXPECT_EQ(
+        run.err,
+        "in.csv:2:1: warning: name \"0\" is what a spreadsheet makes of \"000000\" - format the "
+        "column as text\n"
+        "pantrovo-data: grocdat3: warning: no record \"000000\" comes first (\"0\" does)\n");
     EXPECT_EQ(run.out, "replaced the 0 records of grocdat3 by 3 records, and saved grocdat3.bak\n");
 }
 

@@ -22,6 +22,19 @@ ToolRun tool(const std::vector<std::string>& args, FileSystem& fs) {
     return run;
 }
 
+std::string placed(const std::string& file, const std::string& messages) {
+    std::string out;
+    for (std::size_t from = 0; from < messages.size();) {
+        std::size_t end = messages.find('\n', from);
+        end = end == std::string::npos ? messages.size() : end + 1;
+        const char first = messages[from];
+        out +=
+            file + (first >= '0' && first <= '9' ? ":" : ": ") + messages.substr(from, end - from);
+        from = end;
+    }
+    return out;
+}
+
 std::vector<std::string> loaded_records(const std::string& path) {
     std::vector<std::string> records;
     int fd = ::open(path.c_str(), O_RDONLY);

@@ -18,6 +18,11 @@ struct ToolRun {
 // files read and written through `fs`.
 ToolRun tool(const std::vector<std::string>& args, FileSystem& fs = posix_file_system());
 
+// Import's messages as they are written for the CSV file `file`: each line
+// of `messages` after "FILE:" when it begins with its line number, else
+// after "FILE: ".
+std::string placed(const std::string& file, const std::string& messages);
+
 // The records of the data file at `path` in the order the program holds them
 // after loading, each as its 179 encoded bytes.
 std::vector<std::string> loaded_records(const std::string& path);

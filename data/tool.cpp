@@ -164,7 +164,11 @@ int do_import(const Options& o, bool replace, std::ostream& out, std::ostream& e
     auto add = [&importer](std::string_view piece) { return importer.add(piece); };
     if (!read_in_pieces(*o.fs, o.csv, add, error)) return fail(err, error);
     CsvImport csv = importer.finish();
-    for (const std::string& m : csv.messages) err << m << "\n";
+    // "FILE:LINE:COLUMN: ...", as editors and grep -n users read it.
+    for (const std::string& m : csv.messages) {
+        bool placed = !m.empty() && m[0] >= '0' && m[0] <= '9';
+        err << o.csv << (placed ? ":" : ": ") << m << "\n";
+    }
     if (csv.problems != 0) {
         return fail(err, o.csv + ": " + std::to_string(csv.problems) +
                              (csv.problems == 1 ? " problem" : " problems") + "; " + o.file +

@@ -182,9 +182,10 @@ TEST(Import, OneBadRowAndNothingIsWritten) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "3:4: date_purchased \"20251302\" has month 13, not 01 to 12\n"
-              "5:1: name \"green tea\" holds white space, which cannot be typed into one answer\n"
-              "5:10: price_paid \"4e40\" is not a finite single-precision number\n"
+              "new.csv:3:4: date_purchased \"20251302\" has month 13, not 01 to 12\n"
+              "new.csv:5:1: name \"green tea\" holds white space, which cannot be typed into one "
+              "answer\n"
+              "new.csv:5:10: price_paid \"4e40\" is not a finite single-precision number\n"
               "pantrovo-data: new.csv: 3 problems; grocdat3 left as it was\n");
     EXPECT_EQ(read_file("grocdat3"), data);
     EXPECT_EQ(read_file("grocdat3.bak"), backup);
@@ -307,9 +308,11 @@ TEST(Import, EndsInBoundedMemoryWhateverTheInputHolds) {
     small.timeout_seconds = 300;
     RunResult run = run_command({PANTROVO_DATA_BIN, "import", "/dev/zero"}, ".", "", small);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "1: the file holds NUL bytes, as UTF-16 and other encodings than UTF-8 do - save it "
-              "as CSV in UTF-8\npantrovo-data: /dev/zero: 1 problem; grocdat3 left as it was\n");
+    EXPECT_EQ(
+        run.err,
+        "/dev/zero:1: the file holds NUL bytes, as UTF-16 and other encodings than UTF-8 do - "
+        "save it as CSV in UTF-8\npantrovo-data: /dev/zero: 1 problem; grocdat3 left as it "
+        "was\n");
 
     // 300 MB of rows on standard input, more than the address space, each
     // row wrong: their problems are counted, not held.
@@ -320,10 +323,10 @@ TEST(Import, EndsInBoundedMemoryWhateverTheInputHolds) {
     run = run_command({"/bin/sh", "-c", script}, ".", "", small);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
-              "2:3: the row has 2 fields, the header 10\n"
-              "3:3: the row has 2 fields, the header 10\n"
-              "4:3: the row has 2 fields, the header 10\n"
-              "and 299997 more rows with 2 fields, lines 5 to 300001\n"
+              "-:2:3: the row has 2 fields, the header 10\n"
+              "-:3:3: the row has 2 fields, the header 10\n"
+              "-:4:3: the row has 2 fields, the header 10\n"
+              "-: and 299997 more rows with 2 fields, lines 5 to 300001\n"
               "pantrovo-data: -: 300000 problems; grocdat3 left as it was\n");
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{".pantrovo.lock"});
 }
