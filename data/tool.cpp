@@ -17,6 +17,7 @@
 #include "data/archive.h"
 #include "data/chart.h"
 #include "data/check.h"
+#include "data/due.h"
 #include "data/files.h"
 #include "data/help_format.h"
 #include "data/history.h"
@@ -46,6 +47,8 @@ struct Options {
     std::string from, to;
     bool csv_out = false;
     bool repair_archive = false;
+    int within = 7;     // due: days left at most
+    std::string today;  // due: today's date, else the system's
 };
 
 int fail(std::ostream& err, const std::string& message, int status = 1) {
@@ -395,6 +398,40 @@ std::string spending_title(const SpendingFilter& filter) {
     return title;
 }
 
+// Today's date as the system gives it, "yyyymmdd".
+std::string system_date() {
+    char today[16];
+    std::time_t now = std::time(nullptr);
+    std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+    return today;
+}
+
+int do_due(const Options& o, bool by_city, std::ostream& out, std::ostream& err) {
+    const std::string today = o.today.empty() ? system_date() : o.today;
+    if (!usable_date(today)) {
+        return fail(err, "--today " + today + " is not a date yyyymmdd with a month 01 to 12", 2);
+    }
+    if (o.within < 0)
+        return fail(err, "--within takes 0 or more days, not " + std::to_string(o.within), 2);
+    HeldList list;
+    std::string error;
+    if (!load_list(*o.fs, o.file, false, list, error)) return fail(err, error);
+    std::optional<std::string> city;
+    if (by_city) city = o.city;
+    DueList due = due_records(list.start, today.c_str(), o.within, city);
+    if (o.csv_out) {
+        write_due_csv(due, out);
+    } else {
+        write_due_text(due, o.within, out);
+    }
+    if (due.uncounted > 0) {
+        err << kName << counted(due.uncounted, "record", "records")
+            << " with a purchase date the start-up sweep cannot count (a month outside 01 to 12), "
+               "left out\n";
+    }
+    return finish(out, err);
+}
+
 int do_spending(const Options& o, bool by_city, bool chart, std::ostream& out, std::ostream& err) {
     if (o.by != "month" && o.by != "store") {
         return fail(err, "--by takes month or store, not " + o.by, 2);
@@ -544,6 +581,27 @@ Subcommand add_history(CLI::App& app, Options& o) {
             }};
 }
 
+Subcommand add_due(CLI::App& app, Options& o) {
+    CLI::App* due =
+        app.add_subcommand("due", "the records of FILE that expire soon, soonest first");
+    due->add_option("--within", o.within, "at most this many days left (default 7)")
+        ->type_name("DAYS");
+    due->add_option("--today", o.today, "the date to count to (default: the system's)")
+        ->type_name("YYYYMMDD");
+    CLI::Option* city =
+        due->add_option("--city", o.city, "only records of this city area")->type_name("AREA");
+    due->add_flag("--csv", o.csv_out, "CSV instead of an aligned table");
+    add_file(due, o);
+    due->footer(
+        "Days left are the expiration days less the days since purchase, counted exactly as the "
+        "start-up sweep counts them; a record with 0 or fewer days left goes at the next start "
+        "on that date, so --within 0 names what that start-up removes. The records 000000 and "
+        "zzzzzz are left out, and so is a record whose date the sweep cannot count.");
+    return {due, [&o, city](std::ostream& out, std::ostream& err) {
+                return do_due(o, city->count() > 0, out, err);
+            }};
+}
+
 Subcommand add_spending(CLI::App& app, Options& o) {
     CLI::App* spe = app.add_subcommand(
         "spending", "what the purchases of FILE and its archive cost, by month or by store");
@@ -588,9 +646,9 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("pantrovo-data ") + PANTROVO_VERSION);
     // Declared in the order --help lists them.
-    const Subcommand subcommands[] = {add_export(app, o),  add_import(app, o), add_init(app, o),
-                                      add_restore(app, o), add_check(app, o),  add_history(app, o),
-                                      add_spending(app, o)};
+    const Subcommand subcommands[] = {add_export(app, o),   add_import(app, o), add_init(app, o),
+                                      add_restore(app, o),  add_check(app, o),  add_history(app, o),
+                                      add_spending(app, o), add_due(app, o)};
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
