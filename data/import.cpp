@@ -22,6 +22,7 @@
 #include <new>
 
 #include "data/csv_read.h"
+#include "data/misread.h"
 #include "data/text.h"
 #include "store/answers.h"
 #include "store/list.h"
@@ -179,6 +180,11 @@ bool float_fault(const std::string& field, const CsvFormat& format, float& value
         return false;
     }
     return true;
+}
+
+// The columns of words, which a spreadsheet may have misread.
+bool is_text_column(Column c) {
+    return c == kColName || c == kColStore || c == kColCity || c == kColComments || c == kColBrand;
 }
 
 // Stores the field in column `c` of `item`, its prices read as `format`
@@ -520,6 +526,9 @@ void CsvImporter::State::take_record(const CsvRow& row) {
                            at(row.line, k + 1) +
                                "warning: name \"0\" is what a spreadsheet makes of \"000000\" - "
                                "format the column as text");
+        } else if (is_text_column(columns[k])) {
+            std::string w = misread_warning(column, field, " - save the file as UTF-8");
+            if (!w.empty()) report.warning(row.line, at(row.line, k + 1) + "warning: " + w);
         }
     }
     if (result.problems == 0) result.records.push_back(item);
