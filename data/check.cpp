@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/misread.h"
 #include "data/text.h"
 #include "store/record.h"
 #include "store/record_csv.h"
@@ -126,6 +127,11 @@ bool check_data(std::string_view bytes, std::ostream& out) {
         if (std::strcmp(item.item_Name, "0") == 0) {
             out << "record " << r + 1
                 << ": warning: name \"0\" is what a spreadsheet makes of \"000000\"\n";
+        }
+        for (const TextField& f : kTextFields) {
+            if (f.column == kColDate) continue;  // a date of '?' is a fault, said above
+            std::string w = misread_warning(kColumnNames[f.column], text_of(item, f.column), "");
+            if (!w.empty()) out << "record " << r + 1 << ": warning: " << w << "\n";
         }
         if (r == 0 || std::strcmp(item.item_Name, first.c_str()) < 0) first = item.item_Name;
         if (r == 0 || std::strcmp(item.item_Name, last.c_str()) > 0) last = item.item_Name;

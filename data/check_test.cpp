@@ -63,6 +63,22 @@ TEST(CheckData, WarnsWhenTheListWouldNotBeginWith000000AndEndWithZzzzzz) {
     }
 }
 
+TEST(CheckData, WarnsOfTextsASpreadsheetMisread) {
+    Item misread{"cr\xc3\x83\xc2\xa8me", "??"};
+    misread.brand = "\xc3\x83\xe2\x80\x9epfel";
+    Item real{"S\xc3\xa3o", "\xc3\x85lesund"};
+    bool clean = false;
+    EXPECT_EQ(checked(file_bytes({{"000000"}, misread, real, {"zzzzzz"}}), clean),
+              "record 2: warning: name \"cr\xc3\x83\xc2\xa8me\" looks like UTF-8 read as "
+              "Windows-1252 (it would be \"cr\xc3\xa8me\")\n"
+              "record 2: warning: store \"??\" holds only '?', what a spreadsheet writes for "
+              "characters its encoding lacks\n"
+              "record 2: warning: brand \"\xc3\x83\xe2\x80\x9epfel\" looks like UTF-8 read as "
+              "Windows-1252 (it would be \"\xc3\x84pfel\")\n"
+              "4 records\n");
+    EXPECT_TRUE(clean) << "warnings are no faults";
+}
+
 TEST(CheckData, EachDamageIsNamedWithItsRecord) {
     const std::size_t second = kRecordSize;  // where record 2 begins
     struct Case {

@@ -5,7 +5,7 @@
 //
 // libcsv's callbacks give a field's bytes but not where it stood, so the
 // reader follows along: a field takes its bytes, two more and one per quote
-// inside when it is quoted, then the comma after it; a row takes its line
+// inside when it is quoted, then the separator after it; a row takes its line
 // end; blank lines before a row are skipped. From that position the line of
 // a row or of a problem is counted.
 //
@@ -49,6 +49,7 @@ int no_space(unsigned char) {
 struct CsvReader::Reader {
     std::function<void(const CsvRow&)> on_row;
     CsvLimits limits;
+    char separator;
     csv_parser p;
     std::string lead;  // the first bytes, until they tell whether a byte order mark begins
     bool lead_done = false;
@@ -66,10 +67,11 @@ struct CsvReader::Reader {
     std::string error;
     long error_line = 0;
 
-    Reader(const std::function<void(const CsvRow&)>& rows, const CsvLimits& l)
-        : on_row(rows), limits(l) {
+    Reader(const std::function<void(const CsvRow&)>& rows, const CsvLimits& l, char sep)
+        : on_row(rows), limits(l), separator(sep) {
         if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
         csv_set_space_func(&p, no_space);
+        csv_set_delim(&p, static_cast<unsigned char>(sep));
     }
     ~Reader() { csv_free(&p); }
 
@@ -132,7 +134,7 @@ struct CsvReader::Reader {
         row.fields.emplace_back();
         if (size > 0) row.fields.back().assign(data, size);
         at = start + raw;
-        if (at < end() && byte(at) == ',') at++;
+        if (at < end() && byte(at) == separator) at++;
         line_at(at);
     }
 
@@ -263,23 +265,24 @@ struct CsvReader::Reader {
     }
 
     // After a quote out of place, the bytes its message shows: the field up
-    // to its comma or line end, as far as it is shown.
+    // to its separator or line end, as far as it is shown.
     void keep_for_excerpt(std::string_view piece) {
         if (quote_stop == SIZE_MAX) return;
         std::size_t need = field_start() + kQuoteShown + 1;
         if (end() < need) held.append(piece.substr(0, need - end()));
     }
 
-    // The end of the field from `from` on: its comma or line end, or the
-    // last byte held.
+    // The end of the field from `from` on: its separator or line end, or
+    // the last byte held.
     std::size_t field_end(std::size_t from) const {
-        std::size_t k = held.find_first_of(",\r\n", from - base);
+        const char stops[] = {separator, '\r', '\n'};
+        std::size_t k = held.find_first_of(std::string_view(stops, sizeof stops), from - base);
         return k == std::string::npos ? end() : base + k;
     }
 
     // The problem where libcsv stopped, at the byte `stop`: a quote in a
     // field that is not quoted, or a byte after a quoted field's closing
-    // quote that is neither a comma nor a line end.
+    // quote that is neither the separator nor a line end.
     void misplaced_quote(std::size_t stop) {
         std::size_t start = field_start();
         if (byte(start) == '"') {
@@ -307,8 +310,9 @@ struct CsvReader::Reader {
     }
 };
 
-CsvReader::CsvReader(const std::function<void(const CsvRow&)>& on_row, const CsvLimits& limits)
-    : r_(new Reader(on_row, limits)) {}
+CsvReader::CsvReader(const std::function<void(const CsvRow&)>& on_row, const CsvLimits& limits,
+                     char separator)
+    : r_(new Reader(on_row, limits, separator)) {}
 
 CsvReader::~CsvReader() = default;
 

@@ -22,8 +22,10 @@ struct CsvLimits {
     std::size_t row_fields = SIZE_MAX;   // the fields of a row
 };
 
-// Calls `on_row` for every row of the text handed to feed() in order; blank
-// lines are no rows, and a leading UTF-8 byte order mark is skipped. A line
+// Calls `on_row` for every row of the text handed to feed() in order; fields
+// are separated by `separator`, a comma unless a spreadsheet's ';' or TAB is
+// asked for. Blank lines are no rows, and a leading UTF-8 byte order mark is
+// skipped. A line
 // ends at LF, CRLF or a lone CR. Blanks around fields are kept. The reader
 // holds the rows' bytes only until their fields are handed on, so its memory
 // does not grow with the text. What `on_row` throws ends the reading and is
@@ -35,7 +37,7 @@ struct CsvLimits {
 class CsvReader {
 public:
     explicit CsvReader(const std::function<void(const CsvRow&)>& on_row,
-                       const CsvLimits& limits = CsvLimits());
+                       const CsvLimits& limits = CsvLimits(), char separator = ',');
     ~CsvReader();
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;

@@ -22,6 +22,7 @@
 #include <new>
 
 #include "data/csv_read.h"
+#include "data/misread.h"
 #include "data/text.h"
 #include "store/answers.h"
 #include "store/list.h"
@@ -119,11 +120,59 @@ bool decimal_comma(const std::string& field) {
            field.find_first_not_of("0123456789.,", start) == std::string::npos;
 }
 
-bool float_fault(const std::string& field, float& value, Fault& fault) {
+bool digits(const std::string& s, std::size_t from = 0) {
+    return s.size() > from && s.find_first_not_of("0123456789", from) == std::string::npos;
+}
+
+// A number with one '.' before three digits, which a decimal-comma locale
+// writes as a thousands separator: "1.234", "-12.500".
+bool grouped_thousands(const std::string& field) {
+    std::size_t start = field[0] == '+' || field[0] == '-' ? 1 : 0;
+    std::size_t point = field.find('.', start);
+    return point != std::string::npos && point > start && point - start <= 3 &&
+           field[start] != '0' && point + 4 == field.size() &&
+           digits(field.substr(start, point - start)) && digits(field, point + 1);
+}
+
+// The number a field written with a decimal comma stands for, in the form
+// strtof reads; false, with `fault` set, when its '.' cannot be told for a
+// decimal point or a thousands separator. A '.' alone is a decimal point
+// where it cannot be a thousands separator: a spreadsheet writes what a cell
+// formatted as text holds as it stands.
+bool decimal_comma_number(const std::string& field, std::string& number, Fault& fault) {
+    std::size_t start = field[0] == '+' || field[0] == '-' ? 1 : 0;
+    bool numeric = field.find_first_not_of("0123456789.,", start) == std::string::npos;
+    bool comma = field.find(',') != std::string::npos, point = field.find('.') != std::string::npos;
+    if (numeric && comma && point) {
+        fault = {"with a thousands separator",
+                 "has '.' beside the decimal comma - write it without a thousands separator"};
+        return false;
+    }
+    if (numeric && !comma && grouped_thousands(field)) {
+        std::string plain = field;
+        plain.erase(std::remove(plain.begin(), plain.end(), '.'), plain.end());
+        std::string with_comma = field;
+        std::replace(with_comma.begin(), with_comma.end(), '.', ',');
+        fault = {"with a '.' that may be a thousands separator",
+                 "has a '.' that may be a decimal point or a thousands separator - write " +
+                     with_comma + " or " + plain};
+        return false;
+    }
+    number = field;
+    std::replace(number.begin(), number.end(), ',', '.');
+    return true;
+}
+
+bool float_fault(const std::string& field, const CsvFormat& format, float& value, Fault& fault) {
     if (word_fault(field, fault)) return true;
-    if (decimal_comma(field)) {
+    std::string number = field;
+    if (format.decimal_comma) {
+        if (!decimal_comma_number(field, number, fault)) return true;
+    } else if (decimal_comma(field)) {
         fault = {"with a decimal comma", "has a decimal comma - use '.'"};
-    } else if (!float_number(field, value)) {
+        return true;
+    }
+    if (!float_number(number, value)) {
         fault = {"that are not numbers", "is not a number"};
     } else if (!std::isfinite(value)) {
         fault = {"that are not finite", "is not a finite single-precision number"};
@@ -133,9 +182,15 @@ bool float_fault(const std::string& field, float& value, Fault& fault) {
     return true;
 }
 
-// Stores the field in column `c` of `item`; false, with `fault` set, when it
-// cannot go there.
-bool take_field(Column c, const std::string& field, groceryItem& item, Fault& fault) {
+// The columns of words, which a spreadsheet may have misread.
+bool is_text_column(Column c) {
+    return c == kColName || c == kColStore || c == kColCity || c == kColComments || c == kColBrand;
+}
+
+// Stores the field in column `c` of `item`, its prices read as `format`
+// says; false, with `fault` set, when it cannot go there.
+bool take_field(Column c, const std::string& field, const CsvFormat& format, groceryItem& item,
+                Fault& fault) {
     constexpr std::size_t kText = kTextSize - 1;
     switch (c) {
         case kColName:
@@ -155,8 +210,8 @@ bool take_field(Column c, const std::string& field, groceryItem& item, Fault& fa
             return !text_fault(field, kText, fault);
         case kColBrand: set_text(item.item_Brand, field); return !text_fault(field, kText, fault);
         case kColDate: set_text(item.item_DatePurchased, field); return !date_fault(field, fault);
-        case kColUnitCost: return !float_fault(field, item.item_UnitCost, fault);
-        case kColPricePaid: return !float_fault(field, item.item_actualprice_paid, fault);
+        case kColUnitCost: return !float_fault(field, format, item.item_UnitCost, fault);
+        case kColPricePaid: return !float_fault(field, format, item.item_actualprice_paid, fault);
         case kColExpiration: return !int16_fault(field, item.item_days_until_expiration, fault);
         case kColQuality: return !int16_fault(field, item.item_quality_rating, fault);
         case kColumnCount: break;
@@ -334,20 +389,19 @@ bool all_empty(const CsvRow& row) {
     return true;
 }
 
-bool digits(const std::string& s, std::size_t from = 0) {
-    return s.size() > from && s.find_first_not_of("0123456789", from) == std::string::npos;
-}
-
 // For a row with more fields than the header: the hint when a price in it
-// looks cut in two by a decimal comma, as "0,18" unquoted is; or "".
-std::string split_number(const CsvRow& row, const std::vector<Column>& columns) {
-    if (row.fields.size() <= columns.size()) return "";
+// looks cut in two by a decimal comma, as "0,18" unquoted in a file of
+// commas is; or "".
+std::string split_number(const CsvRow& row, const std::vector<Column>& columns,
+                         const CsvFormat& format) {
+    if (row.fields.size() <= columns.size() || format.separator != ',') return "";
     for (std::size_t k = 0; k + 1 < row.fields.size() && k < columns.size(); k++) {
         if (columns[k] != kColUnitCost && columns[k] != kColPricePaid) continue;
         const std::string& whole = row.fields[k];
         if (digits(whole, whole[0] == '-' ? 1 : 0) && digits(row.fields[k + 1])) {
             return " - " + shown_cut(whole + "," + row.fields[k + 1], kShownBytes) +
-                   " looks like a number with a decimal comma; use '.'";
+                   " looks like a number with a decimal comma; " +
+                   (format.decimal_comma ? "quote it" : "use '.'");
         }
     }
     return "";
@@ -357,9 +411,13 @@ bool utf16_mark(std::string_view text) {
     return text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
 }
 
-// The problem of a header that is separated by something else than commas,
-// or "".
-std::string separator_problem(std::string_view text) {
+const char* separator_name(char c) {
+    return c == ',' ? "','" : c == ';' ? "';'" : "TAB";
+}
+
+// The problem of a header that is separated by something else than
+// `separator`, or "".
+std::string separator_problem(std::string_view text, char separator) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::string_view header = text.substr(0, text.find_first_of("\r\n"));
     std::size_t commas = 0, semicolons = 0, tabs = 0;
@@ -371,11 +429,21 @@ std::string separator_problem(std::string_view text) {
         semicolons += c == ';';
         tabs += c == '\t';
     }
-    if (semicolons > commas && semicolons >= tabs) {
-        return "1: the header looks separated by ';' - the file must use commas";
+    auto count = [&](char c) { return c == ',' ? commas : c == ';' ? semicolons : tabs; };
+    // The most used other separator, a semicolon before a TAB when they tie.
+    char other = '\0';
+    for (char c : {';', ',', '\t'}) {
+        if (c != separator && (other == '\0' || count(c) > count(other))) other = c;
     }
-    if (tabs > commas) return "1: the header looks separated by TAB - the file must use commas";
-    return "";
+    if (count(other) <= count(separator)) return "";
+    std::string problem = std::string("1: the header looks separated by ") + separator_name(other) +
+                          " - the file must use ";
+    if (separator == ',') return problem + "commas";
+    return problem + separator_name(separator) + " as --separator says (" +
+           (other == ',' ? std::string("without --separator, commas")
+                         : std::string("--separator ") + (other == ';' ? "';'" : "tab") +
+                               " reads " + separator_name(other)) +
+           ")";
 }
 
 // The first line is there to be checked, or enough to tell: a UTF-16 mark
@@ -390,6 +458,7 @@ bool head_ready(std::string_view head, std::string_view piece) {
 }  // namespace
 
 struct CsvImporter::State {
+    CsvFormat format;
     CsvImport result;
     Report report{result};
     std::vector<Column> columns;
@@ -402,9 +471,10 @@ struct CsvImporter::State {
     bool done = false;     // the rest of the text can change nothing
     long line = 1;         // of the next byte, counted at LF as the NUL message counts
 
-    State()
-        : reader([this](const CsvRow& row) { take_row(row); },
-                 CsvLimits{kMaxFieldBytes, kMaxLineBytes, kMaxColumns}) {}
+    explicit State(const CsvFormat& f)
+        : format(f),
+          reader([this](const CsvRow& row) { take_row(row); },
+                 CsvLimits{kMaxFieldBytes, kMaxLineBytes, kMaxColumns}, f.separator) {}
 
     void take_row(const CsvRow& row);
     void take_record(const CsvRow& row);
@@ -435,7 +505,7 @@ void CsvImporter::State::take_row(const CsvRow& row) {
         report.counted(row.line, "rows", "with " + std::to_string(n) + " fields",
                        at(row.line, std::min(n, columns.size()) + 1) + "the row has " +
                            std::to_string(n) + " fields, the header " +
-                           std::to_string(columns.size()) + split_number(row, columns));
+                           std::to_string(columns.size()) + split_number(row, columns, format));
         return;  // its fields stand in the wrong columns: checking them says nothing
     }
     take_record(row);
@@ -447,7 +517,7 @@ void CsvImporter::State::take_record(const CsvRow& row) {
         Fault fault;
         const char* column = kColumnNames[columns[k]];
         const std::string& field = row.fields[k];
-        if (!take_field(columns[k], field, item, fault)) {
+        if (!take_field(columns[k], field, format, item, fault)) {
             std::string what = field.empty() ? "" : shown_cut(field, kShownBytes) + " ";
             report.counted(row.line, std::string(column) + " fields", fault.kind,
                            at(row.line, k + 1) + column + " " + what + fault.reason);
@@ -456,6 +526,9 @@ void CsvImporter::State::take_record(const CsvRow& row) {
                            at(row.line, k + 1) +
                                "warning: name \"0\" is what a spreadsheet makes of \"000000\" - "
                                "format the column as text");
+        } else if (is_text_column(columns[k])) {
+            std::string w = misread_warning(column, field, " - save the file as UTF-8");
+            if (!w.empty()) report.warning(row.line, at(row.line, k + 1) + "warning: " + w);
         }
     }
     if (result.problems == 0) result.records.push_back(item);
@@ -473,7 +546,7 @@ void CsvImporter::State::check_head() {
                       "UTF-8 - save it as CSV in UTF-8");
     }
     if (text.find('\0') == std::string::npos) {
-        std::string problem = separator_problem(text);
+        std::string problem = separator_problem(text, format.separator);
         if (!problem.empty()) {
             report.problem(1, problem);
             csv = false;
@@ -499,7 +572,7 @@ void CsvImporter::State::take_piece(std::string_view piece) {
                      "save it as CSV in UTF-8");
 }
 
-CsvImporter::CsvImporter() : s_(new State) {}
+CsvImporter::CsvImporter(const CsvFormat& format) : s_(new State(format)) {}
 
 CsvImporter::~CsvImporter() = default;
 
@@ -527,8 +600,8 @@ CsvImport CsvImporter::finish() {
     return std::move(s.result);
 }
 
-CsvImport records_from_csv(std::string_view text) {
-    CsvImporter importer;
+CsvImport records_from_csv(std::string_view text, const CsvFormat& format) {
+    CsvImporter importer(format);
     importer.add(text);
     return importer.finish();
 }

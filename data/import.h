@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/item.h"
+#include "store/record_csv.h"
 
 struct CsvImport {
     std::vector<groceryItem> records;   // one per row, in row order
@@ -36,10 +37,12 @@ constexpr std::size_t kListedWarnings = 50;
 // the rest. The records are to be used only when `problems` is 0; they are
 // left empty otherwise. A name "0" is taken, with a warning. Rows of empty
 // cells are skipped and counted. What is held grows with the records kept,
-// not with the text.
+// not with the text. The fields are separated as `format` says, and with its
+// decimal comma the prices are read as "0,13" (and "0.13", where the '.'
+// cannot be a thousands separator).
 class CsvImporter {
 public:
-    CsvImporter();
+    explicit CsvImporter(const CsvFormat& format = CsvFormat());
     ~CsvImporter();
     CsvImporter(const CsvImporter&) = delete;
     CsvImporter& operator=(const CsvImporter&) = delete;
@@ -57,7 +60,7 @@ private:
 };
 
 // The records of the whole CSV `text`, as CsvImporter gives them.
-CsvImport records_from_csv(std::string_view text);
+CsvImport records_from_csv(std::string_view text, const CsvFormat& format = CsvFormat());
 
 // Adds copies of `rows` to the list, which must be in list order as a load
 // leaves it, so that it ends exactly as linking them one by one in row order

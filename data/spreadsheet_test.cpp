@@ -2,6 +2,7 @@
 // in one plain message, or taken, and nothing written when refused.
 #include <gtest/gtest.h>
 
+#include "data/import.h"
 #include "data/test_support.h"
 #include "tests/test_support.h"
 
@@ -125,6 +126,115 @@ TEST(Spreadsheets, A000000TurnedInto0IsWarnedOfAndSoIsTheFileWithoutIt) {
         "column as text\n"
         "pantrovo-data: grocdat3: warning: no record \"000000\" comes first (\"0\" does)\n");
     EXPECT_EQ(run.out, "replaced the 0 records of grocdat3 by 3 records, and saved grocdat3.bak\n");
+}
+
+TEST(Spreadsheets, WithADecimalCommaAPointIsTakenWhereItCannotSeparateThousands) {
+    const CsvFormat german{';', true};
+    struct Case {
+        const char* price;
+        float value;          // when taken
+        const char* problem;  // else, after "2:2: unit_cost \"PRICE\" "
+    } cases[] = {
+        {"0,13", 0.13f, ""},
+        {"-2,5", -2.5f, ""},
+        {"1234,5", 1234.5f, ""},
+        {"1,5e-07", 1.5e-7f, ""},
+        {"1E-05", 1e-5f, ""},
+        {"7", 7.0f, ""},
+        // What a cell formatted as text keeps: a '.' before anything but three digits.
+        {"0.13", 0.13f, ""},
+        {"0.500", 0.5f, ""},
+        {"12.5", 12.5f, ""},
+        {"1.2345", 1.2345f, ""},
+        {"1.234", 0,
+         "has a '.' that may be a decimal point or a thousands separator - write 1,234 "
+         "or 1234"},
+        {"-12.500", 0,
+         "has a '.' that may be a decimal point or a thousands separator - write "
+         "-12,500 or -12500"},
+        {"1.234,56", 0,
+         "has '.' beside the decimal comma - write it without a thousands separator"},
+        {"1.234.567", 0, "is not a number"},
+        {"0,1,2", 0, "is not a number"},
+        {"1,5 EUR", 0, "holds white space, which cannot be typed into one answer"},
+        {"inf", 0, "is not a finite single-precision number"},
+    };
+    for (const Case& c : cases) {
+        CsvImport result = records_from_csv(
+            std::string("name;unit_cost;store;date_purchased;city;days_until_expiration;comments;"
+                        "quality_rating;brand;price_paid\n") +
+                "milk;" + c.price + ";S;20250102;E;7;c;4;B;1\n",
+            german);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(result.messages, std::vector<std::string>{}) << c.price;
+            ASSERT_EQ(result.records.size(), 1u) << c.price;
+            EXPECT_EQ(result.records[0].item_UnitCost, c.value) << c.price;
+        } else {
+            EXPECT_EQ(result.messages,
+                      std::vector<std::string>{"2:2: unit_cost \"" + std::string(c.price) + "\" " +
+                                               c.problem});
+        }
+    }
+}
+
+TEST(Spreadsheets, AHeaderOfAnotherSeparatorThanAskedForIsNamed) {
+    struct Case {
+        char separator;
+        const char* header;
+        const char* problem;
+    } cases[] = {
+        {',', "name;unit_cost;store",
+         "1: the header looks separated by ';' - the file must use commas"},
+        {',', "name\tunit_cost\tstore",
+         "1: the header looks separated by TAB - the file must use commas"},
+        {';', "name,unit_cost,store",
+         "1: the header looks separated by ',' - the file must use ';' as --separator says "
+         "(without --separator, commas)"},
+        {';', "name\tunit_cost\tstore",
+         "1: the header looks separated by TAB - the file must use ';' as --separator says "
+         "(--separator tab reads TAB)"},
+        {'\t', "name;unit_cost;store",
+         "1: the header looks separated by ';' - the file must use TAB as --separator says "
+         "(--separator ';' reads ';')"},
+        {'\t', "\"name\",\"unit;cost\",store",
+         "1: the header looks separated by ',' - the file must use TAB as --separator says "
+         "(without --separator, commas)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(records_from_csv(std::string(c.header) + "\n", {c.separator, false}).messages,
+                  std::vector<std::string>{c.problem})
+            << c.header;
+    }
+    // The quote out of place is shown up to the separator asked for.
+    const std::string header =
+        "name;unit_cost;store;date_purchased;city;days_until_expiration;comments;quality_rating;"
+        "brand;price_paid\n";
+    EXPECT_EQ(
+        records_from_csv(header + "bread;0,18;Green\"gate;20250104;E;5;c;4;H;3,6\n", {';', true})
+            .messages,
+        std::vector<std::string>{"2:3: a quote inside a field that does not begin with one: "
+                                 "\"Green\\\"gate\" - quote the whole field and double the "
+                                 "quotes inside it"});
+}
+
+TEST(Spreadsheets, ExportOfTheArchiveTakesTheLayoutTooAndABadSeparatorIsRefused) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes({{"000000"}, {"zzzzzz"}}));
+    write_file("grocdat3.removed.csv",
+               archive_text({{"20251012", {"a;b", "S", "20250101", "E", 3, 0.5f, 1.25f}}}));
+    ToolRun run = tool({"export", "--removed", "--separator", ";", "--decimal-comma"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "removed_on;name;unit_cost;store;date_purchased;city;days_until_expiration;"
+              "comments;quality_rating;brand;price_paid\r\n"
+              "20251012;\"a;b\";0,5;S;20250101;E;3;per-oz;3;BrandX;1,25\r\n");
+    for (const char* command : {"export", "import"}) {
+        run = tool({command, "--separator", "|", "-"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "pantrovo-data: --separator takes ',', ';' or tab, not |\n");
+    }
+    EXPECT_EQ(read_file("grocdat3"), file_bytes({{"000000"}, {"zzzzzz"}}));
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ struct Options {
     std::string removed_on;
     std::string by = "month";
     std::string from, to;
+    std::string separator = ",";  // of export's and import's CSV
+    bool decimal_comma = false;
     bool csv_out = false;
     bool repair_archive = false;
     int within = 7;     // due: days left at most
@@ -95,20 +97,39 @@ int load_whole_archive(FileSystem& fs, const std::string& file, Archive& archive
     return 0;
 }
 
-int do_export_removed(const Options& o, std::ostream& out, std::ostream& err) {
+// The CSV layout --separator and --decimal-comma ask for. 0, or the exit
+// status after saying that the separator is none of those a spreadsheet uses.
+int csv_format(const Options& o, CsvFormat& format, std::ostream& err) {
+    if (o.separator == "," || o.separator == ";") {
+        format.separator = o.separator[0];
+    } else if (o.separator == "tab" || o.separator == "\t") {
+        format.separator = '\t';
+    } else {
+        return fail(err, "--separator takes ',', ';' or tab, not " + o.separator, 2);
+    }
+    format.decimal_comma = o.decimal_comma;
+    return 0;
+}
+
+int do_export_removed(const Options& o, const CsvFormat& format, std::ostream& out,
+                      std::ostream& err) {
     Archive archive;
     if (int status = load_whole_archive(*o.fs, o.file, archive, err)) return status;
-    out << archive_header() << "\r\n";
-    for (const ArchivedRecord& r : archive.rows) out << archive_row(r.removed_on, r.item) << "\r\n";
+    out << archive_header(format) << "\r\n";
+    for (const ArchivedRecord& r : archive.rows) {
+        out << archive_row(r.removed_on, r.item, format) << "\r\n";
+    }
     return finish(out, err);
 }
 
 int do_export(const Options& o, bool removed, std::ostream& out, std::ostream& err) {
-    if (removed) return do_export_removed(o, out, err);
+    CsvFormat format;
+    if (int status = csv_format(o, format, err)) return status;
+    if (removed) return do_export_removed(o, format, out, err);
     HeldList list;
     std::string error;
     if (!load_list(*o.fs, o.file, false, list, error)) return fail(err, error);
-    write_csv(list.start, out);
+    write_csv(list.start, out, format);
     return finish(out, err);
 }
 
@@ -158,11 +179,13 @@ bool lock_folder(const Options& o, FolderLock& lock, std::ostream& err) {
 }
 
 int do_import(const Options& o, bool replace, std::ostream& out, std::ostream& err) {
+    CsvFormat format;
+    if (int status = csv_format(o, format, err)) return status;
     FolderLock lock;
     if (!lock_folder(o, lock, err)) return 1;
     // Read piece by piece, so that what is held grows with the records
     // kept, not with the file; a file refused at once is read no further.
-    CsvImporter importer;
+    CsvImporter importer(format);
     std::string error;
     auto add = [&importer](std::string_view piece) { return importer.add(piece); };
     if (!read_in_pieces(*o.fs, o.csv, add, error)) return fail(err, error);
@@ -488,6 +511,16 @@ void add_file(CLI::App* command, Options& o) {
     command->add_option("FILE", o.file, "the data file")->capture_default_str();
 }
 
+// The CSV layout of export and import, for spreadsheets set to a locale that
+// writes numbers with a decimal comma and separates fields with ';'.
+void add_format(CLI::App* command, Options& o) {
+    command->add_option("--separator", o.separator, "the byte between fields: ',', ';' or tab")
+        ->type_name("SEP")
+        ->capture_default_str();
+    command->add_flag("--decimal-comma", o.decimal_comma,
+                      "unit_cost and price_paid written with a decimal comma, as 0,13");
+}
+
 // A subcommand as declared on the command line, and what runs it once the
 // line is parsed into the options.
 struct Subcommand {
@@ -500,6 +533,7 @@ Subcommand add_export(CLI::App& app, Options& o) {
     CLI::Option* removed = exp->add_flag("--removed",
                                          "write the rows of FILE.removed.csv, the records the "
                                          "start-up sweep removed, instead");
+    add_format(exp, o);
     add_file(exp, o);
     return {exp, [&o, removed](std::ostream& out, std::ostream& err) {
                 return do_export(o, removed->count() > 0, out, err);
@@ -514,12 +548,14 @@ Subcommand add_import(CLI::App& app, Options& o) {
         ->required();
     CLI::Option* replace = imp->add_flag(
         "--replace", "the rows become all the records of FILE, in place of the ones it holds");
+    add_format(imp, o);
     add_file(imp, o);
     imp->footer(
         "Every row is checked first; one bad row and nothing is written. Texts are single words "
         "(no blanks) of valid UTF-8 and at most 29 bytes, date_purchased is yyyymmdd with a "
         "month 01 to 12, days_until_expiration and quality_rating fit -32768 to 32767, "
-        "unit_cost and price_paid are finite numbers with a '.', and a name cannot be Quit, quit "
+        "unit_cost and price_paid are finite numbers with a '.' (with --decimal-comma a ',', or a "
+        "'.' that cannot be a thousands separator), and a name cannot be Quit, quit "
         "or QUIT. Rows of empty cells are skipped. Lists made by init begin with a record "
         "\"000000\" and end with \"zzzzzz\"; import warns when FILE ends up without them.");
     return {imp, [&o, replace](std::ostream& out, std::ostream& err) {

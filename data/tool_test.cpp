@@ -105,6 +105,80 @@ TEST(RoundTrip, ExportThenImportGivesBackEveryRecord) {
     expect_round_trip(100000);
 }
 
+// The texts a spreadsheet's layout could split or mangle: both separators,
+// quotes, UTF-8 of two and three bytes, and 000000, which must stay text.
+std::vector<Item> tricky_records() {
+    std::vector<Item> items = typeable_records(2000);
+    const char* const words[] = {"a;b",    "x,y",          ";",
+                                 "\"q;\"", "cr\xc3\xa8me", "\xe8\xb1\x86\xe8\x85\x90"};
+    for (const char* w : words) items.push_back({w, w, "20250102", w, 7, 0.031f, 1234.5f, w, w, 4});
+    items.push_back({"000000", "S", "20250101", "E", 32767, 1e-5f, -2.5f, "c", "B", 0});
+    return items;
+}
+
+TEST(RoundTrip, InASpreadsheetsLayoutEveryRecordAndEveryByteComesBack) {
+    TempDir dir;
+    ASSERT_EQ(mkdir("to", 0755), 0);
+    write_file("grocdat3", file_bytes(tricky_records()));
+    const std::vector<std::string> want = loaded_records("grocdat3");
+    const std::vector<std::vector<std::string>> layouts = {
+        {"--separator", ";", "--decimal-comma"},
+        {"--separator", "tab"},
+        {"--separator", "\t", "--decimal-comma"},
+        {"--decimal-comma"},
+    };
+    for (const std::vector<std::string>& layout : layouts) {
+        SCOPED_TRACE(layout.back());
+        auto with = [&layout](std::vector<std::string> args) {
+            args.insert(args.begin() + 1, layout.begin(), layout.end());
+            return args;
+        };
+        RunResult exported = data_tool(with({"export", "grocdat3"}));
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        write_file("out.csv", exported.out);
+        RunResult imported = data_tool(with({"import", "--replace", "out.csv", "to/grocdat3"}));
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_EQ(loaded_records("to/grocdat3"), want);
+        EXPECT_EQ(data_tool(with({"export", "to/grocdat3"})).out, exported.out);
+    }
+    RunResult german = data_tool({"export", "--separator", ";", "--decimal-comma"});
+    EXPECT_NE(german.out.find(
+                  "\r\n\"a;b\";0,031;\"a;b\";20250102;\"a;b\";7;\"a;b\";4;\"a;b\";1234,5\r\n"),
+              std::string::npos);
+    EXPECT_NE(german.out.find("\r\n000000;1e-05;S;20250101;E;32767;c;0;B;-2,5\r\n"),
+              std::string::npos);
+}
+
+TEST(RoundTrip, AFileSavedByAGermanSpreadsheetIsReadWithItsLayout) {
+    // As LibreOffice saves it with ';', '"' and every text cell quoted, from
+    // cells of text ("000000", and a price typed as "0.13") and of numbers.
+    TempDir dir;
+    const std::string saved =
+        "\"name\";\"unit_cost\";\"store\";\"date_purchased\";\"city\";"
+        "\"days_until_expiration\";\"comments\";\"quality_rating\";\"brand\";\"price_paid\"\n"
+        "\"000000\";0;\"-\";20250101;\"-\";32767;\"-\";0;\"-\";0\n"
+        "\"cr\xc3\xa8me\";0,13;\"Caf\xc3\xa9;Bar\";20250104;\"x,y\";5;\"say\"\"hi\"\"\";4;\"H\";3,"
+        "6\n"
+        "\"tea\";0.13;\"S\";20250104;\"E\";5;\"c\";4;\"H\";1E-05\n";
+    RunResult run = data_tool({"import", "--separator", ";", "--decimal-comma", "-"}, saved);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "pantrovo-data: grocdat3: warning: no record \"zzzzzz\" comes last (\"tea\" does)\n");
+    EXPECT_EQ(
+        data_tool({"export", "--separator", ";", "--decimal-comma"}).out,
+        "name;unit_cost;store;date_purchased;city;days_until_expiration;comments;"
+        "quality_rating;brand;price_paid\r\n"
+        "000000;0;-;20250101;-;32767;-;0;-;0\r\n"
+        "cr\xc3\xa8me;0,13;\"Caf\xc3\xa9;Bar\";20250104;\"x,y\";5;\"say\"\"hi\"\"\";4;H;3,6\r\n"
+        "tea;0,13;S;20250104;E;5;c;4;H;1e-05\r\n");
+    // Without the options it is refused as before, with the hint.
+    run = data_tool({"import", "-"}, saved);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "-:1: the header looks separated by ';' - the file must use commas\n"
+              "pantrovo-data: -: 1 problem; grocdat3 left as it was\n");
+}
+
 TEST(Init, ANewFileWithTheTwoRecordsTheProgramReliesOn) {
     TempDir dir;
     RunResult run = data_tool({"init"});

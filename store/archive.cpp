@@ -124,12 +124,13 @@ void take_mode_of(FileSystem& fs, int fd, const std::string& data_file) {
 
 }  // namespace
 
-std::string archive_header() {
-    return "removed_on," + csv_header();
+std::string archive_header(const CsvFormat& format) {
+    return "removed_on" + (format.separator + csv_header(format));
 }
 
-std::string archive_row(std::string_view removed_on, const groceryItem& item) {
-    return csv_field(removed_on) + ',' + csv_row(item);
+std::string archive_row(std::string_view removed_on, const groceryItem& item,
+                        const CsvFormat& format) {
+    return csv_field(removed_on, format) + format.separator + csv_row(item, format);
 }
 
 void RowEnds::feed(const char* bytes, std::size_t size) {

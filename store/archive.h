@@ -11,16 +11,20 @@
 
 #include "store/file_system.h"
 #include "store/item.h"
+#include "store/record_csv.h"
 
 constexpr const char* kArchiveFile = "grocdat3.removed.csv";
 constexpr const char* kArchiveSuffix = ".removed.csv";  // the archive of any data file
 
 // The header row: removed_on, then the record's ten columns; no line end.
-std::string archive_header();
+// The archive itself is always in the default format; export --removed may
+// write its rows in another.
+std::string archive_header(const CsvFormat& format = CsvFormat());
 
 // One row: `removed_on` (today's date of the run that removed the record),
 // then the record's ten fields; no line end.
-std::string archive_row(std::string_view removed_on, const groceryItem& item);
+std::string archive_row(std::string_view removed_on, const groceryItem& item,
+                        const CsvFormat& format = CsvFormat());
 
 // Finds where the rows of an archive end. A row ends with a line end outside
 // quotes. A last row without its line end and with no line end inside it is

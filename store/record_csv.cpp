@@ -93,34 +93,37 @@ uint64_t bytes_equal(uint64_t word, unsigned char c) {
     return (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
 }
 
-// The bytes that end a plain field: NUL, line ends, the quote and the comma.
-uint64_t stop_bytes(uint64_t word) {
+// The bytes that end a plain field: NUL, line ends, the quote, the comma and
+// the separator.
+uint64_t stop_bytes(uint64_t word, char separator) {
     return bytes_equal(word, '\0') | bytes_equal(word, '\r') | bytes_equal(word, '\n') |
-           bytes_equal(word, '"') | bytes_equal(word, ',');
+           bytes_equal(word, '"') | bytes_equal(word, ',') |
+           bytes_equal(word, static_cast<unsigned char>(separator));
 }
 
 // The place of the first byte of field[0..N) that ends a plain field, or N.
 // Eight bytes are tested at once; each word is read in the field's byte
 // order, the first byte as the lowest.
 template <std::size_t N>
-std::size_t first_stop(const char (&field)[N]) {
+std::size_t first_stop(const char (&field)[N], char separator) {
     std::size_t k = 0;
     for (; k + 8 <= N; k += 8) {
-        const uint64_t stops = stop_bytes(load_little_endian64(field + k));
+        const uint64_t stops = stop_bytes(load_little_endian64(field + k), separator);
         if (stops != 0) return k + static_cast<std::size_t>(__builtin_ctzll(stops)) / 8;
     }
     for (; k < N; k++) {
         // A word of the one byte: its lowest byte's mark is exact.
-        if (stop_bytes(static_cast<unsigned char>(field[k])) & 0x80) return k;
+        if (stop_bytes(static_cast<unsigned char>(field[k]), separator) & 0x80) return k;
     }
     return N;
 }
 
 // Writes the text of a field, up to its NUL, at `out` as one CSV field,
-// quoted when it holds a comma, a quote or a line end; returns the end.
+// quoted when it holds a comma, the separator, a quote or a line end;
+// returns the end.
 template <std::size_t N>
-char* put_field(char* out, const char (&field)[N]) {
-    const std::size_t n = first_stop(field);
+char* put_field(char* out, const char (&field)[N], char separator) {
+    const std::size_t n = first_stop(field, separator);
     if (n == N || field[n] == '\0') {
         std::memcpy(out, field, n);
         return out + n;
@@ -132,55 +135,78 @@ char* put_int(char* out, int n) {
     return std::to_chars(out, out + 8, n).ptr;
 }
 
+// Writes price_text(f, format) at `out` as one field, quoted when its
+// decimal comma is also the separator; returns the end.
+char* put_price(char* out, float f, const CsvFormat& format) {
+    if (!format.decimal_comma) return put_float(out, f);
+    char text[64];
+    char* const end = put_float(text, f);
+    char* const point = std::find(text, end, '.');
+    if (point == end) return std::copy(text, end, out);
+    *point = ',';
+    if (format.separator == ',') return put_quoted(out, text, static_cast<std::size_t>(end - text));
+    return std::copy(text, end, out);
+}
+
 // Writes the record's ten fields as one row, without a line end, at `out`,
 // which has room for kRowMost bytes; returns the end.
-char* put_row(char* out, const groceryItem& item) {
-    out = put_field(out, item.item_Name);
-    *out++ = ',';
-    out = put_float(out, item.item_UnitCost);
-    *out++ = ',';
-    out = put_field(out, item.item_storeName);
-    *out++ = ',';
-    out = put_field(out, item.item_DatePurchased);
-    *out++ = ',';
-    out = put_field(out, item.item_City);
-    *out++ = ',';
+char* put_row(char* out, const groceryItem& item, const CsvFormat& format) {
+    const char sep = format.separator;
+    out = put_field(out, item.item_Name, sep);
+    *out++ = sep;
+    out = put_price(out, item.item_UnitCost, format);
+    *out++ = sep;
+    out = put_field(out, item.item_storeName, sep);
+    *out++ = sep;
+    out = put_field(out, item.item_DatePurchased, sep);
+    *out++ = sep;
+    out = put_field(out, item.item_City, sep);
+    *out++ = sep;
     out = put_int(out, item.item_days_until_expiration);
-    *out++ = ',';
-    out = put_field(out, item.item_Comments);
-    *out++ = ',';
+    *out++ = sep;
+    out = put_field(out, item.item_Comments, sep);
+    *out++ = sep;
     out = put_int(out, item.item_quality_rating);
-    *out++ = ',';
-    out = put_field(out, item.item_Brand);
-    *out++ = ',';
-    return put_float(out, item.item_actualprice_paid);
+    *out++ = sep;
+    out = put_field(out, item.item_Brand, sep);
+    *out++ = sep;
+    return put_price(out, item.item_actualprice_paid, format);
 }
 
 }  // namespace
 
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+std::string price_text(float f, const CsvFormat& format) {
+    std::string text = float_text(f);
+    if (format.decimal_comma) std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+std::string csv_field(std::string_view text, const CsvFormat& format) {
+    const char stops[] = {',', '"', '\r', '\n', format.separator};
+    if (text.find_first_of(std::string_view(stops, sizeof stops)) == std::string_view::npos) {
+        return std::string(text);
+    }
     std::string quoted(2 * text.size() + 2, '\0');
     quoted.resize(
         static_cast<std::size_t>(put_quoted(&quoted[0], text.data(), text.size()) - quoted.data()));
     return quoted;
 }
 
-std::string csv_header() {
+std::string csv_header(const CsvFormat& format) {
     std::string header;
     for (int c = 0; c < kColumnCount; c++) {
-        if (c > 0) header += ',';
+        if (c > 0) header += format.separator;
         header += kColumnNames[c];
     }
     return header;
 }
 
-std::string csv_row(const groceryItem& item) {
+std::string csv_row(const groceryItem& item, const CsvFormat& format) {
     char row[kRowMost];
-    return std::string(row, put_row(row, item));
+    return std::string(row, put_row(row, item, format));
 }
 
-void write_csv(const groceryItem* start, std::ostream& out) {
+void write_csv(const groceryItem* start, std::ostream& out, const CsvFormat& format) {
     std::vector<char> buffer(kBufferSize + kRowMost);
     char* const begin = buffer.data();
     char* end = begin;
@@ -188,12 +214,12 @@ void write_csv(const groceryItem* start, std::ostream& out) {
         out.write(begin, static_cast<std::streamsize>(end - begin));
         end = begin;
     };
-    std::string header = csv_header();
+    std::string header = csv_header(format);
     end = std::copy(header.begin(), header.end(), end);
     *end++ = '\r';
     *end++ = '\n';
     for (const groceryItem* i = start; i != nullptr; i = i->next) {
-        end = put_row(end, *i);
+        end = put_row(end, *i, format);
         *end++ = '\r';
         *end++ = '\n';
         if (static_cast<std::size_t>(end - begin) >= kBufferSize) flush();

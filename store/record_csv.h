@@ -26,6 +26,15 @@ enum Column {
 
 extern const char* const kColumnNames[kColumnCount];
 
+// How rows are laid out: the byte between fields, and whether the two prices
+// (unit_cost and price_paid) are written with a decimal comma ("0,13"), as a
+// spreadsheet set to a German or French locale reads and writes them. The
+// default is RFC 4180 with a decimal point.
+struct CsvFormat {
+    char separator = ',';  // ',', ';' or TAB
+    bool decimal_comma = false;
+};
+
 // The column named `name`, or kColumnCount when no column has that name.
 Column column_named(std::string_view name);
 
@@ -34,15 +43,20 @@ Column column_named(std::string_view name);
 // values that have no digits.
 std::string float_text(float f);
 
-// The text as one CSV field: quoted, with its quotes doubled, when it holds a
-// comma, a quote, a carriage return or a line feed; as it is otherwise.
-std::string csv_field(std::string_view text);
+// float_text(f), its '.' written as ',' with a decimal comma.
+std::string price_text(float f, const CsvFormat& format);
 
-// The header row: the column names joined by commas, without a line end.
-std::string csv_header();
+// The text as one CSV field: quoted, with its quotes doubled, when it holds a
+// comma, the separator, a quote, a carriage return or a line feed; as it is
+// otherwise. A comma is quoted whatever the separator, since a spreadsheet
+// asked to split at commas and semicolons alike would split it.
+std::string csv_field(std::string_view text, const CsvFormat& format = CsvFormat());
+
+// The header row: the column names joined by the separator, without a line end.
+std::string csv_header(const CsvFormat& format = CsvFormat());
 
 // The record's ten fields as one row, without a line end.
-std::string csv_row(const groceryItem& item);
+std::string csv_row(const groceryItem& item, const CsvFormat& format = CsvFormat());
 
 // The header row and one row per record from `start`, each ended by CRLF.
-void write_csv(const groceryItem* start, std::ostream& out);
+void write_csv(const groceryItem* start, std::ostream& out, const CsvFormat& format = CsvFormat());

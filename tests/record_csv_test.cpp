@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -153,6 +154,44 @@ TEST(WriteCsv, HeaderAndOneRowPerRecordInListOrder) {
               "quality_rating,brand,price_paid\r\n"
               "bread,2.5,B,20241231,West,-32768,each,32767,Loaf,0\r\n"
               "milk,0.1,\"Store,A\",20250102,\"East\"\"side\",7,\"per\noz\",4,Acme,3.2\r\n");
+}
+
+TEST(WriteCsv, ASpreadsheetsSeparatorAndDecimalCommaQuoteWhatTheySplitAt) {
+    groceryItem a = make_item(
+        {"a;b", "Store,A", "20250102", "East\"side", 7, 0.031f, 1234.5f, "per-oz", "t\tab", 4});
+    groceryItem b = make_item({"bread", "B", "20241231", "West", 5, 1e-5f, 3.0f, "each", "L", 2});
+    groceryItem *start = nullptr, *last = nullptr;
+    Make_Linked_List(&a, start, last);
+    Make_Linked_List(&b, start, last);
+    struct Case {
+        CsvFormat format;
+        const char* rows;  // after the header
+    } cases[] = {
+        {{',', false},
+         "a;b,0.031,\"Store,A\",20250102,\"East\"\"side\",7,per-oz,4,t\tab,1234.5\r\n"
+         "bread,1e-05,B,20241231,West,5,each,2,L,3\r\n"},
+        {{';', true},
+         "\"a;b\";0,031;\"Store,A\";20250102;\"East\"\"side\";7;per-oz;4;t\tab;1234,5\r\n"
+         "bread;1e-05;B;20241231;West;5;each;2;L;3\r\n"},
+        {{'\t', false},
+         "a;b\t0.031\t\"Store,A\"\t20250102\t\"East\"\"side\"\t7\tper-oz\t4\t\"t\tab\"\t1234.5\r\n"
+         "bread\t1e-05\tB\t20241231\tWest\t5\teach\t2\tL\t3\r\n"},
+        // A decimal comma in a file of commas is quoted; a whole number needs no quotes.
+        {{',', true},
+         "a;b,\"0,031\",\"Store,A\",20250102,\"East\"\"side\",7,per-oz,4,t\tab,\"1234,5\"\r\n"
+         "bread,1e-05,B,20241231,West,5,each,2,L,3\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        write_csv(start, out, c.format);
+        std::string header = csv_header();
+        std::replace(header.begin(), header.end(), ',', c.format.separator);
+        EXPECT_EQ(out.str(), header + "\r\n" + c.rows) << c.format.separator;
+        EXPECT_EQ(csv_row(a, c.format) + "\r\n" + csv_row(b, c.format) + "\r\n", c.rows);
+    }
+    EXPECT_EQ(csv_field("a;b", {';', true}), "\"a;b\"");
+    EXPECT_EQ(price_text(-2.5f, {';', true}), "-2,5");
+    EXPECT_EQ(price_text(-2.5f, {';', false}), "-2.5");
 }
 
 }  // namespace
