@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "store/archive.h"
 #include "store/datafile.h"
+#include "store/folder_lock.h"
 #include "store/item.h"
 #include "store/list.h"
 #include "store/record.h"
@@ -62,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 finding("an archive that is not a header and whole rows");
             continue;
         }
+        // The lock file stays, empty, as the program leaves it.
+        if (name == kLockFile) continue;
         if (name != kDataFile && name != kBackupFile && !is_report_name(name))
             finding("a file left behind that is neither data nor report");
     }
