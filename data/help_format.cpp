@@ -53,6 +53,7 @@ public:
 std::string command_names(const CLI::App& app) {
     std::string names;
     for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+        if (sub->get_group().empty()) continue;  // kept out of --help, and so out of here
         names += (names.empty() ? "" : ", ") + sub->get_name();
     }
     return names;

@@ -24,6 +24,7 @@
 #include "data/import.h"
 #include "data/spending.h"
 #include "data/spending_chart.h"
+#include "data/values.h"
 #include "store/archive.h"
 #include "store/datafile.h"
 #include "store/folder_lock.h"
@@ -44,6 +45,7 @@ struct Options {
     std::string svg;
     std::string removed_on;
     std::string by = "month";
+    std::string kind;  // of the values _values writes
     std::string from, to;
     std::string separator = ",";  // of export's and import's CSV
     bool decimal_comma = false;
@@ -670,6 +672,22 @@ Subcommand add_spending(CLI::App& app, Options& o) {
             }};
 }
 
+// Kept out of --help: the shell's completion asks it for the values a data
+// file holds, one a line, and shows nothing of a failure.
+Subcommand add_values(CLI::App& app, Options& o) {
+    CLI::App* val = app.add_subcommand("_values", "the values FILE holds, for completion");
+    val->group("");
+    val->add_option("KIND", o.kind)->required()->check(CLI::IsMember({"names", "cities", "dates"}));
+    add_file(val, o);
+    return {val, [&o](std::ostream& out, std::ostream&) {
+                for (const std::string& v : completion_values(*o.fs, o.file, o.kind)) {
+                    out << v << "\n";
+                }
+                out.flush();
+                return out ? 0 : 1;
+            }};
+}
+
 }  // namespace
 
 int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
@@ -685,6 +703,7 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     const Subcommand subcommands[] = {add_export(app, o),   add_import(app, o), add_init(app, o),
                                       add_restore(app, o),  add_check(app, o),  add_history(app, o),
                                       add_spending(app, o), add_due(app, o)};
+    const Subcommand values = add_values(app, o);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -693,5 +712,6 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     for (const Subcommand& command : subcommands) {
         if (*command.app) return command.run(out, err);
     }
+    if (*values.app) return values.run(out, err);
     return 2;  // not reached: the parse asks for exactly one subcommand
 }
