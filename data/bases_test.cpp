@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/test_support.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -130,6 +131,42 @@ TEST(Bases, NoteWarningsNameTwoFamiliesAndNotesThatOnlyLookDifferent) {
         warned({with(egg, "per-lb"), with(egg, "per-lbs"), with(egg, "per-pound")}).empty());
     EXPECT_TRUE(warned({with(egg, "box"), with(egg, "bag")}).empty());
     EXPECT_TRUE(warned({with(egg, "per-tray"), with({"milk"}, "per-Tray")}).empty());
+}
+
+TEST(Bases, CheckWarnsBeforeTheCountAndStaysClean) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes({{"000000"},
+                                       {"eggs", "StoreA", "20250301", "E", 9, 0.25f, 3, "each"},
+                                       {"eggs", "StoreB", "20250302", "E", 9, 4, 2, "per-kg"},
+                                       {"zzzzzz"}}));
+    ToolRun run = tool({"check"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "warning: \"eggs\" is recorded each (a count) and per-kg (a mass): plan compares "
+              "only the purchases of one family with each other\n"
+              "4 records\n");
+}
+
+TEST(Bases, HistoryPerTakesOnlyAUnitOfTheTable) {
+    TempDir dir;
+    write_file("grocdat3", file_bytes({{"tea", "StoreA", "20250301", "E", 9, 0.5f, 5, "per-bag"},
+                                       {"tea", "StoreB", "20250302", "E", 9, 20, 2, "per-kg"}}));
+    ToolRun run = tool({"history", "tea", "--per", "bag"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "pantrovo-data: --per bag: not a unit of the table (each, dozen, g, kg, oz, lb, ml, "
+              "l, ...)\n");
+    run = tool({"history", "tea", "--per", "per-100g"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "date      store   brand   per 100g  price paid  note\n"
+              "20250301  StoreA  BrandX     0.500        5.00  per-bag (not converted)\n"
+              "20250302  StoreB  BrandX     2.000        2.00  per-kg\n"
+              "\n"
+              "store   purchases  lowest   mean  highest  latest\n"
+              "StoreB          1   2.000  2.000    2.000   2.000\n"
+              "\n"
+              "latest cheapest: StoreB at 2.000\n");
 }
 
 }  // namespace
