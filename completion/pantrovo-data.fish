@@ -36,7 +36,7 @@ function __pantrovo_data_no_argument_yet
     test (count (__pantrovo_data_positionals)) -eq 0
 end
 
-set -l subcommands export import init restore check history spending due
+set -l subcommands export import init restore check history spending due plan
 complete -c pantrovo-data -n "not __fish_seen_subcommand_from $subcommands" -f
 complete -c pantrovo-data -n "not __fish_seen_subcommand_from $subcommands" -l help \
     -d 'show the help and exit'
@@ -58,6 +58,8 @@ complete -c pantrovo-data -n "not __fish_seen_subcommand_from $subcommands" -a s
     -d 'what the purchases of FILE and its archive cost'
 complete -c pantrovo-data -n "not __fish_seen_subcommand_from $subcommands" -a due \
     -d 'the records of FILE that expire soon, soonest first'
+complete -c pantrovo-data -n "not __fish_seen_subcommand_from $subcommands" -a plan \
+    -d 'the set of at most K stores that sells the wanted names for least'
 
 complete -c pantrovo-data -n "__fish_seen_subcommand_from $subcommands" -s h -l help \
     -d 'show the help and exit'
@@ -69,6 +71,22 @@ complete -c pantrovo-data -n '__fish_seen_subcommand_from export import' -l sepa
     -a ', ; tab' -d 'the separator of the CSV'
 complete -c pantrovo-data -n '__fish_seen_subcommand_from export import' -l decimal-comma \
     -d 'prices with a decimal comma'
+complete -c pantrovo-data -n '__fish_seen_subcommand_from history' -l per -x \
+    -d 'every unit cost converted to this unit'
+complete -c pantrovo-data -n '__fish_seen_subcommand_from plan' -l city -x \
+    -a '(__pantrovo_data_values cities 0)' -d 'only purchases in this city area'
+complete -c pantrovo-data -n '__fish_seen_subcommand_from plan' -l stores -x -a '1 2 3 4 5' \
+    -d 'the most stores to visit'
+complete -c pantrovo-data -n '__fish_seen_subcommand_from plan' -l max-age -x \
+    -d 'the oldest fresh price, in days'
+complete -c pantrovo-data -n '__fish_seen_subcommand_from plan' -l today -x \
+    -d 'the date instead of the system'"'"'s (yyyymmdd)'
+complete -c pantrovo-data -n '__fish_seen_subcommand_from plan' -l csv \
+    -d 'CSV instead of the report'
+complete -c pantrovo-data -n '__fish_seen_subcommand_from plan' -l file -r -F \
+    -d 'the data file'
+complete -c pantrovo-data -n '__fish_seen_subcommand_from plan' -f \
+    -a '(__pantrovo_data_values names 0)'
 complete -c pantrovo-data -n '__fish_seen_subcommand_from due' -l within -x \
     -d 'at most this many days left'
 complete -c pantrovo-data -n '__fish_seen_subcommand_from due' -l today -x \

@@ -11,7 +11,8 @@ _pantrovo() {
 complete -F _pantrovo pantrovo
 
 # The options of pantrovo-data that take a value in the next word.
-_pantrovo_data_valued='--removed-on --name --city --svg --by --from --to --separator --within --today'
+_pantrovo_data_valued='--removed-on --name --city --svg --by --from --to --separator --within'
+_pantrovo_data_valued+=' --today --per --stores --max-age --file'
 
 # Adds to COMPREPLY the lines of `pantrovo-data _values KIND [FILE]` that
 # begin with $cur, quoted for the shell. Nothing when no data file is there.
@@ -44,7 +45,7 @@ _pantrovo_data() {
             mapfile -t COMPREPLY < <(compgen -W '--help --version' -- "$cur")
         else
             mapfile -t COMPREPLY < <(compgen -W 'export import init restore check history
-                spending due' -- "$cur")
+                spending due plan' -- "$cur")
         fi
         return
     fi
@@ -77,7 +78,8 @@ _pantrovo_data() {
         --svg) _pantrovo_data_files; return ;;
         --by) mapfile -t COMPREPLY < <(compgen -W 'month store' -- "$cur"); return ;;
         --separator) mapfile -t COMPREPLY < <(compgen -W "', ; tab'" -- "$cur"); return ;;
-        --from | --to | --within | --today) return ;;
+        --file) _pantrovo_data_files; return ;;
+        --from | --to | --within | --today | --per | --stores | --max-age) return ;;
     esac
 
     if [[ $cur == -* ]]; then
@@ -87,12 +89,15 @@ _pantrovo_data() {
             import) options='--replace --separator --decimal-comma' ;;
             restore) options='--removed-on --name' ;;
             check) options='--repair-archive' ;;
-            history) options='--city --svg' ;;
+            history) options='--city --svg --per' ;;
             spending) options='--by --from --to --city --csv --svg' ;;
             due) options='--within --today --city --csv' ;;
+            plan) options='--city --stores --max-age --today --csv --file' ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$options --help" -- "$cur")
     elif [[ $subcommand == history ]] && ((${#positionals[@]} == 0)); then
+        _pantrovo_data_values names
+    elif [[ $subcommand == plan ]]; then
         _pantrovo_data_values names
     else
         case $subcommand in

@@ -152,7 +152,7 @@ TEST_F(BashCompletion, OffersEverySubcommandAndOptionTheToolHas) {
 TEST_F(BashCompletion, SubcommandsAndTheirOptions) {
     EXPECT_EQ(offered("pantrovo-data i"), (Words{"import", "init"}));
     EXPECT_EQ(offered("pantrovo-data --"), (Words{"--help", "--version"}));
-    EXPECT_EQ(offered("pantrovo-data history --"), (Words{"--city", "--svg", "--help"}));
+    EXPECT_EQ(offered("pantrovo-data history --"), (Words{"--city", "--svg", "--per", "--help"}));
     EXPECT_EQ(offered("pantrovo-data spending --c"), (Words{"--city", "--csv"}));
     EXPECT_EQ(offered("pantrovo-data restore milk --"),
               (Words{"--removed-on", "--name", "--help"}));

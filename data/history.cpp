@@ -57,16 +57,22 @@ std::vector<std::pair<std::string, Purchases>> by_store(const Purchases& purchas
     return {stores.begin(), stores.end()};
 }
 
-void write_history(const Purchases& purchases, std::ostream& out, const RemovedOn& removed) {
+void write_history(const Purchases& purchases, std::ostream& out, const RemovedOn& removed,
+                   const PerUnit* per) {
+    auto converted = [per](const groceryItem* p) { return per == nullptr || per->cost.count(p); };
+    auto cost = [per](const groceryItem* p) {
+        return per == nullptr ? double{p->item_UnitCost} : per->cost.at(p);
+    };
     std::vector<std::vector<std::string>> rows = {
-        {"date", "store", "brand", "unit cost", "price paid", "note"}};
+        {"date", "store", "brand", per ? "per " + per->unit : "unit cost", "price paid", "note"}};
     bool any_removed = false;
     for (const groceryItem* p : purchases) any_removed = any_removed || removed.count(p) > 0;
     if (any_removed) rows[0].push_back("removed");
     for (const groceryItem* p : purchases) {
         rows.push_back({p->item_DatePurchased, p->item_storeName, p->item_Brand,
-                        decimals(p->item_UnitCost, 3), decimals(p->item_actualprice_paid, 2),
-                        p->item_Comments});
+                        decimals(converted(p) ? cost(p) : p->item_UnitCost, 3),
+                        decimals(p->item_actualprice_paid, 2),
+                        p->item_Comments + std::string(converted(p) ? "" : " (not converted)")});
         if (!any_removed) continue;
         auto r = removed.find(p);
         rows.back().push_back(r == removed.end() ? "" : r->second);
@@ -75,16 +81,20 @@ void write_history(const Purchases& purchases, std::ostream& out, const RemovedO
 
     rows = {{"store", "purchases", "lowest", "mean", "highest", "latest"}};
     std::vector<std::string> cheapest;
-    float cheapest_cost = 0;
-    for (const auto& [store, bought] : by_store(purchases)) {
-        float low = bought[0]->item_UnitCost, high = low;
+    double cheapest_cost = 0;
+    Purchases summed;
+    for (const groceryItem* p : purchases) {
+        if (converted(p)) summed.push_back(p);
+    }
+    for (const auto& [store, bought] : by_store(summed)) {
+        double low = cost(bought[0]), high = low;
         double sum = 0;
         for (const groceryItem* p : bought) {
-            low = std::min(low, p->item_UnitCost);
-            high = std::max(high, p->item_UnitCost);
-            sum += p->item_UnitCost;
+            low = std::min(low, cost(p));
+            high = std::max(high, cost(p));
+            sum += cost(p);
         }
-        float latest = bought.back()->item_UnitCost;
+        double latest = cost(bought.back());
         rows.push_back({store, std::to_string(bought.size()), decimals(low, 3),
                         decimals(sum / static_cast<double>(bought.size()), 3), decimals(high, 3),
                         decimals(latest, 3)});

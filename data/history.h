@@ -31,8 +31,18 @@ void add_archived(const std::vector<const ArchivedRecord*>& archived, std::strin
 
 std::vector<std::pair<std::string, Purchases>> by_store(const Purchases& purchases);
 
+// Unit costs converted to one unit: each purchase's cost per `unit`. A
+// purchase without one is of another family.
+struct PerUnit {
+    std::string unit;  // as given: "each", "kg"
+    std::map<const groceryItem*, double> cost;
+};
+
 // Writes the table of the purchases (date, store, brand, unit cost, price
 // paid, note, and when any purchase is archived, the date it was removed),
 // then for each store its lowest, mean, highest and latest unit cost, then the
-// store or stores whose latest unit cost is the lowest.
-void write_history(const Purchases& purchases, std::ostream& out, const RemovedOn& removed = {});
+// store or stores whose latest unit cost is the lowest. With `per`, the unit
+// costs are those per its unit; a purchase of another family is shown as
+// recorded, marked, and left out of the stores' figures.
+void write_history(const Purchases& purchases, std::ostream& out, const RemovedOn& removed = {},
+                   const PerUnit* per = nullptr);

@@ -11,20 +11,26 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/archive.h"
+#include "data/bases.h"
 #include "data/chart.h"
 #include "data/check.h"
+#include "data/days.h"
 #include "data/due.h"
 #include "data/files.h"
 #include "data/help_format.h"
 #include "data/history.h"
+#include "data/history_per.h"
 #include "data/import.h"
+#include "data/plan.h"
 #include "data/spending.h"
 #include "data/spending_chart.h"
 #include "data/values.h"
+#include "store/answers.h"
 #include "store/archive.h"
 #include "store/datafile.h"
 #include "store/folder_lock.h"
@@ -49,10 +55,12 @@ struct Options {
     std::string from, to;
     std::string separator = ",";  // of export's and import's CSV
     bool decimal_comma = false;
+    std::string per;                  // history --per
+    std::vector<std::string> wanted;  // plan
+    std::string stores = "2", max_age = "365", today;
     bool csv_out = false;
     bool repair_archive = false;
-    int within = 7;     // due: days left at most
-    std::string today;  // due: today's date, else the system's
+    int within = 7;  // due: days left at most
 };
 
 int fail(std::ostream& err, const std::string& message, int status = 1) {
@@ -356,13 +364,30 @@ void warn_of_repeated_rows(const std::string& path, std::string_view text, std::
     }
 }
 
+// The warnings of the names whose notes keep their purchases apart.
+void warn_of_notes(std::string_view bytes, std::ostream& out) {
+    std::vector<groceryItem> items(bytes.size() / kRecordSize);
+    for (std::size_t r = 0; r < items.size(); r++) {
+        decode_record(reinterpret_cast<const unsigned char*>(bytes.data()) + r * kRecordSize,
+                      items[r]);
+    }
+    for (const std::string& w : note_warnings(items)) out << w << "\n";
+}
+
 int do_check(const Options& o, std::ostream& out, std::ostream& err) {
     if (o.repair_archive && o.file != "-") {
         if (int status = repair_archive(o, out, err)) return status;
     }
     std::string bytes, error;
     if (!read_whole_file(*o.fs, o.file, bytes, error)) return fail(err, error, 2);
-    bool clean = check_data(bytes, out);
+    // The notes' warnings go before the count of records, which ends the data file's part.
+    std::ostringstream report;
+    bool clean = check_data(bytes, report);
+    std::string text = report.str();
+    std::size_t count_line = text.rfind('\n', text.size() - 2) + 1;
+    out << text.substr(0, count_line);
+    warn_of_notes(bytes, out);
+    out << text.substr(count_line);
     std::string path = archive_path(o.file);
     struct stat st;
     if (o.file != "-" && o.fs->stat(path.c_str(), &st) == 0) {
@@ -403,7 +428,11 @@ int do_history(const Options& o, bool by_city, bool chart, std::ostream& out, st
     add_archived(archived_purchases(archive, list.start), o.name, city, purchases, removed);
     std::string what = o.name + (by_city ? " in " + o.city : "");
     if (purchases.empty()) return fail(err, "no purchase of " + what + " in " + o.file);
-    write_history(purchases, out, removed);
+    PerUnit per;
+    if (!o.per.empty() && !converted_costs(purchases, o.per, per, error)) {
+        return fail(err, error, 2);
+    }
+    write_history(purchases, out, removed, o.per.empty() ? nullptr : &per);
     std::string title = "Unit cost of " + o.name + (by_city ? " in " + o.city : ", all areas");
     if (chart && !write_file_safely(*o.fs, o.svg, history_svg(purchases, title), error)) {
         return fail(err, error);
@@ -505,6 +534,77 @@ int do_spending(const Options& o, bool by_city, bool chart, std::ostream& out, s
     if (chart &&
         !write_file_safely(*o.fs, o.svg, spending_svg(table, spending_title(filter)), error)) {
         return fail(err, error);
+    }
+    return finish(out, err);
+}
+
+// A whole number of `lo` to `hi` in `text`, into `value`.
+bool bounded(const std::string& text, long lo, long hi, long& value) {
+    return whole_number(text, lo, hi, value) == WholeNumber::kTaken;
+}
+
+// The wanted names of the command line; false after saying what is wrong.
+bool wanted_of(const Options& o, std::vector<Wanted>& wanted, std::ostream& err) {
+    for (const std::string& text : o.wanted) {
+        Wanted w;
+        std::string error;
+        if (!parse_wanted(text, w, error)) return fail(err, error) == 0;
+        for (const Wanted& before : wanted) {
+            if (before.name == w.name) return fail(err, "wanted \"" + w.name + "\" twice") == 0;
+        }
+        wanted.push_back(w);
+    }
+    return true;
+}
+
+// The purchases the plan left out, on standard error.
+void say_left_out(const PriceTable& t, const PlanRules& rules, const std::string& today,
+                  std::ostream& err) {
+    if (t.stale + t.future > 0) {
+        err << kName << counted(t.stale + t.future, "purchase", "purchases")
+            << " without a fresh price left out: " << t.stale << " more than " << rules.max_age
+            << " days before " << today << ", " << t.future << " after it\n";
+    }
+    if (t.undated + t.unpriced > 0) {
+        err << kName << counted(t.undated + t.unpriced, "purchase", "purchases")
+            << " left out: " << t.undated << " without a date of the calendar, " << t.unpriced
+            << " without a usable unit cost or price paid\n";
+    }
+    for (const WantedLine& line : t.lines) {
+        if (!line.not_comparable.empty()) err << kName << line.not_comparable << "\n";
+    }
+}
+
+int do_plan(const Options& o, bool by_city, std::ostream& out, std::ostream& err) {
+    long k = 0, max_age = 0;
+    if (!bounded(o.stores, 1, 5, k)) {
+        return fail(err, "--stores takes a whole number 1 to 5, not " + o.stores, 2);
+    }
+    if (!bounded(o.max_age, 0, 100000, max_age)) {
+        return fail(err, "--max-age takes a whole number of days 0 to 100000, not " + o.max_age, 2);
+    }
+    std::string today = o.today.empty() ? system_date() : o.today;
+    std::optional<long> day = day_number(today);
+    if (!day) return fail(err, "--today " + today + " is not a date yyyymmdd of the calendar", 2);
+    std::vector<Wanted> wanted;
+    if (!wanted_of(o, wanted, err)) return 2;
+    HeldList list;
+    Archive archive;
+    if (int status = load_purchases(*o.fs, o.file, list, archive, err)) return status;
+    Kept kept;
+    std::vector<const groceryItem*> purchases = purchases_named(wanted, list.start, archive, kept);
+    PlanRules rules{by_city ? &o.city : nullptr, *day, max_age};
+    PriceTable table;
+    std::string error;
+    if (!price_table(wanted, purchases, rules, table, error)) return fail(err, error, 2);
+    say_left_out(table, rules, today, err);
+    if (o.csv_out) {
+        StoreSet plan = best_set(cost_table(table), table.stores.size(), static_cast<int>(k));
+        write_plan_csv(table, plan, out);
+    } else {
+        PlanScope scope{by_city ? o.city : "", static_cast<int>(k), date_of_day(*day - max_age),
+                        today};
+        write_plan_text(table, scope, out);
     }
     return finish(out, err);
 }
@@ -613,6 +713,8 @@ Subcommand add_history(CLI::App& app, Options& o) {
         "with the date they were removed.");
     CLI::Option* city = his->add_option("--city", o.city, "only the purchases in this city area");
     CLI::Option* svg = his->add_option("--svg", o.svg, "also write a line chart of the unit costs");
+    his->add_option("--per", o.per, "every unit cost converted to this unit of the bases table")
+        ->type_name("UNIT");
     add_file(his, o);
     return {his, [&o, city, svg](std::ostream& out, std::ostream& err) {
                 return do_history(o, city->count() > 0, svg->count() > 0, out, err);
@@ -688,6 +790,31 @@ Subcommand add_values(CLI::App& app, Options& o) {
             }};
 }
 
+Subcommand add_plan(CLI::App& app, Options& o) {
+    CLI::App* pla = app.add_subcommand(
+        "plan", "the set of at most K stores that sells the wanted names for least, fresh");
+    pla->add_option("WANTED", o.wanted, "NAME or NAME=QUANTITY, a number with an optional unit")
+        ->required();
+    CLI::Option* city =
+        pla->add_option("--city", o.city, "only purchases in this city area")->type_name("AREA");
+    pla->add_option("--stores", o.stores, "the most stores to visit, 1 to 5 (2)")->type_name("K");
+    pla->add_option("--max-age", o.max_age, "the oldest fresh price, in days before today (365)")
+        ->type_name("DAYS");
+    pla->add_option("--today", o.today, "today's date instead of the system's")
+        ->type_name("YYYYMMDD");
+    pla->add_flag("--csv", o.csv_out, "CSV, a row per wanted name, instead of the report");
+    pla->add_option("--file", o.file, "the data file")->capture_default_str();
+    pla->footer(
+        "Prices come from FILE and FILE.removed.csv. Unit costs are compared per each, gram or "
+        "millilitre, as the note (how the unit cost was calculated) says: per-dozen, per-kg, "
+        "per-100g, per-gal and so on; a note of no basis of the table compares only with the "
+        "same note. Each name's latest fresh purchase decides its basis and, without a "
+        "QUANTITY, its quantity.");
+    return {pla, [&o, city](std::ostream& out, std::ostream& err) {
+                return do_plan(o, city->count() > 0, out, err);
+            }};
+}
+
 }  // namespace
 
 int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
@@ -702,7 +829,7 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     // Declared in the order --help lists them.
     const Subcommand subcommands[] = {add_export(app, o),   add_import(app, o), add_init(app, o),
                                       add_restore(app, o),  add_check(app, o),  add_history(app, o),
-                                      add_spending(app, o), add_due(app, o)};
+                                      add_spending(app, o), add_due(app, o),    add_plan(app, o)};
     const Subcommand values = add_values(app, o);
     try {
         app.parse(argc, argv);

@@ -1,0 +1,50 @@
+// The bases a unit cost is worked out on, read from a purchase's note (how the
+// unit cost was calculated): counts, masses and volumes, each in one base unit
+// (each, gram, millilitre) so that unit costs of one family compare, and any
+// other note a basis of its own. Also the warnings check gives of a name's notes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/item.h"
+
+enum class Family { kCount, kMass, kVolume, kOther };
+
+// A unit of the table: its family and how many base units one of it is.
+struct Unit {
+    Family family;
+    double size;
+};
+
+// The unit a word of the table names ("kg", "Dozen", "fl-oz"), in any case;
+// nothing for any other word.
+std::optional<Unit> unit_named(std::string_view word);
+
+struct Basis {
+    Family family = Family::kOther;
+    double size = 1;  // base units the unit cost is for: 12 for per-dozen, 100 for per-100g
+    std::string
+        word;  // the unit as the note writes it: "dozen", "g"; kOther: the note after "per-"
+    double word_size = 1;  // base units of one `word`
+    std::string key;       // kOther: the note in lower case, which the other note must match
+};
+
+// The basis of a note: after an optional "per-", "per" or "/", an optional
+// number and a unit of the table, in any case ("per-100g" is 100 g); any other
+// note is a basis of its own.
+Basis basis_of(std::string_view note);
+
+// True when unit costs on the two bases can be converted into each other.
+bool comparable(const Basis& a, const Basis& b);
+
+// "a count", "a mass", "a volume" or "a basis of its own".
+const char* family_name(Family family);
+
+// The warnings for notes that keep purchases of one name apart: a name recorded
+// under two families of the table, and a note no basis matches that differs from another
+// note of the same name only by case, spelling or plural. The sentinel
+// records are left out.
+std::vector<std::string> note_warnings(const std::vector<groceryItem>& items);
