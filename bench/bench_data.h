@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "store/item.h"
 
@@ -56,3 +57,8 @@ void load_file(const std::string& path, groceryItem*& start, groceryItem*& last)
 
 // The number of records in the list from `start`.
 std::size_t count_of(const groceryItem* start);
+
+// Runs the program `args` (its path first) in `dir` with standard input from
+// the file `input` and the output thrown away; true when it ended with status 0.
+bool run_process(const std::string& dir, const std::string& input,
+                 const std::vector<std::string>& args);

@@ -92,29 +92,6 @@ const PlanDir& plan_dir() {
     return d;
 }
 
-// Runs `argv` in `dir` with standard input from `input` and the output thrown
-// away; true when it ended with status 0.
-bool run_process(const std::string& dir, const std::string& input,
-                 const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        int in = ::open(input.c_str(), O_RDONLY);
-        int out = ::open("/dev/null", O_WRONLY);
-        if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(126);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void plan(benchmark::State& state) {
     const PlanDir& d = plan_dir();
     std::vector<std::string> args = {PANTROVO_DATA_PROGRAM,

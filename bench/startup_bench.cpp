@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench_data.h"
 #include "per_record.h"
@@ -19,25 +20,6 @@ namespace {
 // The load's key wait, today's date twice (every record of the benchmark files
 // keeps), the sweep's key wait, then choice 12: leave without saving.
 const char kSession[] = "\n20251231 20251231\n12\n";
-
-// Runs `argv` in `dir` with standard input from `input` and the output thrown
-// away; true when it ended with status 0.
-bool run_process(const std::string& dir, const std::string& input, const char* const* argv) {
-    pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        int in = ::open(input.c_str(), O_RDONLY);
-        int out = ::open("/dev/null", O_WRONLY);
-        if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(126);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        execv(argv[0], const_cast<char* const*>(argv));
-        _exit(127);
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // A folder holding a link named "grocdat3" to the data file of n random
 // records, and the session's input beside it.
@@ -62,7 +44,7 @@ struct StartUpDir {
 
 void startup(benchmark::State& state, std::size_t n) {
     StartUpDir d(n);
-    const char* const argv[] = {PANTROVO_PROGRAM, nullptr};
+    const std::vector<std::string> argv = {PANTROVO_PROGRAM};
     for (auto _ : state) {
         if (!run_process(d.dir, d.input, argv)) state.SkipWithError("the program failed");
     }
@@ -72,7 +54,7 @@ void startup(benchmark::State& state, std::size_t n) {
 void startup_floor(benchmark::State& state, std::size_t n) {
     StartUpDir d(n);
     const std::string link = d.dir + "/grocdat3";
-    const char* const argv[] = {"/proc/self/exe", kReadAndDecode, link.c_str(), nullptr};
+    const std::vector<std::string> argv = {"/proc/self/exe", kReadAndDecode, link};
     for (auto _ : state) {
         if (!run_process(d.dir, d.input, argv)) state.SkipWithError("the floor program failed");
     }

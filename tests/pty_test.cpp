@@ -233,21 +233,28 @@ TEST(Terminal, NoClearingWhereTermIsDumbOrUnset) {
     }
 }
 
+// A start-up with records at the terminal: the load's key, the date twice,
+// the key after a sweep that removed nothing, then the menu drawn twice (the
+// date's line end reads as an empty line). False when a step never came.
+bool start_up_on_20250101(PtySession& s) {
+    if (!s.wait_for("press a key to continue")) return false;
+    s.type("k");  // after loading
+    if (!s.wait_for("yyyymmdd:       ")) return false;
+    s.type("20250101\n");
+    if (!s.wait_for("yyyymmdd:       ", 2)) return false;
+    s.type("20250101\n");
+    if (!s.wait_for("Press a key to continue")) return false;
+    s.type("k");
+    return s.wait_for(kMenuEnd, 2);
+}
+
 TEST(Terminal, AKeyWaitLeavesTheLineEndOfAWordAnswerForTheMenu) {
     TempDir dir;
     write_file(dir.file("grocdat3"), "");
     PtySession s(dir.path());
-    ASSERT_TRUE(s.wait_for("press a key to continue"));
-    s.type("k");  // after loading
-    ASSERT_TRUE(s.wait_for("yyyymmdd:       "));
-    s.type("20250101\n");
-    ASSERT_TRUE(s.wait_for("yyyymmdd:       ", 2));
-    s.type("20250101\n");
-    ASSERT_TRUE(s.wait_for("Press a key to continue"));
-    s.type("k");
     // The line end after the date is still buffered: the menu reads it as an
     // empty line and draws itself again.
-    ASSERT_TRUE(s.wait_for(kMenuEnd, 2));
+    ASSERT_TRUE(start_up_on_20250101(s));
     s.type("12\n");
     EXPECT_EQ(s.wait_exit(), 0);
     EXPECT_TRUE(s.terminal_restored());
@@ -424,15 +431,7 @@ TEST(Terminal, CtrlCAtAListingPauseKeepsTheOldReport) {
     write_file(dir.file("grocdat3"), file_bytes({{"a"}, {"b"}, {"c"}, {"d"}, {"zzzzzz"}}));
     write_file(dir.file("20250101.dat"), "old report\n");
     PtySession s(dir.path());
-    ASSERT_TRUE(s.wait_for("press a key to continue"));
-    s.type("k");
-    ASSERT_TRUE(s.wait_for("yyyymmdd:       "));
-    s.type("20250101\n");
-    ASSERT_TRUE(s.wait_for("yyyymmdd:       ", 2));
-    s.type("20250101\n");
-    ASSERT_TRUE(s.wait_for("Press a key to continue"));
-    s.type("k");
-    ASSERT_TRUE(s.wait_for(kMenuEnd, 2));
+    ASSERT_TRUE(start_up_on_20250101(s));
     s.type("4\n");
     ASSERT_TRUE(s.wait_for("  c  "));  // the third record, then the pause
     for (int k = 0; k < 50 && !s.in_raw_mode(); k++) usleep(10000);
@@ -454,15 +453,7 @@ TEST(Terminal, AListedNameSendsTheTerminalNoControlSequence) {
     retitle.store = retitle.brand = retitle.name;
     write_file(dir.file("grocdat3"), file_bytes({retitle, {"zzzzzz"}}));
     PtySession s(dir.path());
-    ASSERT_TRUE(s.wait_for("press a key to continue"));
-    s.type("k");
-    ASSERT_TRUE(s.wait_for("yyyymmdd:       "));
-    s.type("20250101\n");
-    ASSERT_TRUE(s.wait_for("yyyymmdd:       ", 2));
-    s.type("20250101\n");
-    ASSERT_TRUE(s.wait_for("Press a key to continue"));
-    s.type("k");
-    ASSERT_TRUE(s.wait_for(kMenuEnd, 2));
+    ASSERT_TRUE(start_up_on_20250101(s));
     s.type("4\n");
     ASSERT_TRUE(s.wait_for("20250101.dat created."));
     s.type("k");
