@@ -10,7 +10,8 @@ function __pantrovo_data_positionals
     for token in $tokens
         if test $skip = 1
             set skip 0
-        else if contains -- $token --removed-on --name --city --svg --by --from --to
+        else if contains -- $token --removed-on --name --city --svg --by --from --to --separator \
+                --within --today --per --stores --max-age --file
             set skip 1
         else if not string match -q -- '-*' $token
             echo $token
