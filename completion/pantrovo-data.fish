@@ -10,7 +10,8 @@ function __pantrovo_data_positionals
     for token in $tokens
         if test $skip = 1
             set skip 0
-        else if contains -- $token --removed-on --name --city --svg --by --from --to
+        else if contains -- $token --removed-on --name --city --svg --by --from --to --separator \
+                --within --today --per --stores --max-age --file --store
             set skip 1
         else if not string match -q -- '-*' $token
             echo $token
@@ -36,7 +37,7 @@ function __pantrovo_data_no_argument_yet
     test (count (__pantrovo_data_positionals)) -eq 0
 end
 
-set -l subcommands export import init restore check history spending due plan
+set -l subcommands export import init restore check history spending due plan deal
 complete -c pantrovo-data -n "not __fish_seen_subcommand_from $subcommands" -f
 complete -c pantrovo-data -n "not __fish_seen_subcommand_from $subcommands" -l help \
     -d 'show the help and exit'
@@ -60,6 +61,8 @@ complete -c pantrovo-data -n "not __fish_seen_subcommand_from $subcommands" -a d
     -d 'the records of FILE that expire soon, soonest first'
 complete -c pantrovo-data -n "not __fish_seen_subcommand_from $subcommands" -a plan \
     -d 'the set of at most K stores that sells the wanted names for least'
+complete -c pantrovo-data -n "not __fish_seen_subcommand_from $subcommands" -a deal \
+    -d 'an offer of NAME at PRICE against the purchases of the last year'
 
 complete -c pantrovo-data -n "__fish_seen_subcommand_from $subcommands" -s h -l help \
     -d 'show the help and exit'
@@ -121,3 +124,14 @@ complete -c pantrovo-data -n '__fish_seen_subcommand_from spending' -l csv \
     -d 'CSV instead of an aligned table'
 complete -c pantrovo-data -n '__fish_seen_subcommand_from spending' -l svg -r -F \
     -d 'also write a bar chart per month'
+
+complete -c pantrovo-data -n '__fish_seen_subcommand_from deal' -l per -x \
+    -d 'the unit of PRICE, of the bases table'
+complete -c pantrovo-data -n '__fish_seen_subcommand_from deal' -l store -x \
+    -d 'only purchases at this store'
+complete -c pantrovo-data -n '__fish_seen_subcommand_from deal' -l city -x \
+    -a '(__pantrovo_data_values cities 2)' -d 'only purchases in this city area'
+complete -c pantrovo-data -n '__fish_seen_subcommand_from deal' -l today -x \
+    -d 'the date instead of the system'"'"'s (yyyymmdd)'
+complete -c pantrovo-data -n '__fish_seen_subcommand_from deal; and __pantrovo_data_no_argument_yet' \
+    -f -a '(__pantrovo_data_values names 2)'

@@ -12,7 +12,7 @@ complete -F _pantrovo pantrovo
 
 # The options of pantrovo-data that take a value in the next word.
 _pantrovo_data_valued='--removed-on --name --city --svg --by --from --to --separator --within'
-_pantrovo_data_valued+=' --today --per --stores --max-age --file'
+_pantrovo_data_valued+=' --today --per --stores --max-age --file --store'
 
 # Adds to COMPREPLY the lines of `pantrovo-data _values KIND [FILE]` that
 # begin with $cur, quoted for the shell. Nothing when no data file is there.
@@ -45,7 +45,7 @@ _pantrovo_data() {
             mapfile -t COMPREPLY < <(compgen -W '--help --version' -- "$cur")
         else
             mapfile -t COMPREPLY < <(compgen -W 'export import init restore check history
-                spending due plan' -- "$cur")
+                spending due plan deal' -- "$cur")
         fi
         return
     fi
@@ -67,6 +67,7 @@ _pantrovo_data() {
     # The data file named on the line, used when it is a plain path.
     local file_at=0
     [[ $subcommand == history || $subcommand == import ]] && file_at=1
+    [[ $subcommand == deal ]] && file_at=2
     local file=${positionals[file_at]}
     [[ $file == '~/'* ]] && file=$HOME/${file#'~/'}
     [[ $file =~ ^[A-Za-z0-9._/+@%:,-]+$ ]] || file=
@@ -79,7 +80,7 @@ _pantrovo_data() {
         --by) mapfile -t COMPREPLY < <(compgen -W 'month store' -- "$cur"); return ;;
         --separator) mapfile -t COMPREPLY < <(compgen -W "', ; tab'" -- "$cur"); return ;;
         --file) _pantrovo_data_files; return ;;
-        --from | --to | --within | --today | --per | --stores | --max-age) return ;;
+        --from | --to | --within | --today | --per | --stores | --max-age | --store) return ;;
     esac
 
     if [[ $cur == -* ]]; then
@@ -93,15 +94,18 @@ _pantrovo_data() {
             spending) options='--by --from --to --city --csv --svg' ;;
             due) options='--within --today --city --csv' ;;
             plan) options='--city --stores --max-age --today --csv --file' ;;
+            deal) options='--per --store --city --today' ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$options --help" -- "$cur")
     elif [[ $subcommand == history ]] && ((${#positionals[@]} == 0)); then
         _pantrovo_data_values names
     elif [[ $subcommand == plan ]]; then
         _pantrovo_data_values names
+    elif [[ $subcommand == deal ]] && ((${#positionals[@]} < 2)); then
+        ((${#positionals[@]} == 0)) && _pantrovo_data_values names  # then PRICE: nothing
     else
         case $subcommand in
-            export | import | init | restore | check | history | spending | due)
+            export | import | init | restore | check | history | spending | due | deal)
                 _pantrovo_data_files ;;
         esac
     fi

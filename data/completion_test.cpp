@@ -182,6 +182,10 @@ TEST_F(BashCompletion, ValuesComeFromTheDataFileOfTheFolderOrOfTheLine) {
     EXPECT_EQ(offered("pantrovo-data history tea other --city "), (Words{"Eastside"}));
     EXPECT_EQ(offered("pantrovo-data spending --csv other --city "), (Words{"Eastside"}));
     EXPECT_EQ(offered("pantrovo-data restore other --name "), (Words{"o\\'clock-tea"}));
+    // deal's FILE comes after NAME and PRICE; nothing is offered for PRICE.
+    EXPECT_EQ(offered("pantrovo-data deal --per kg "), (Words{"bread", "milk", "tea"}));
+    EXPECT_EQ(offered("pantrovo-data deal milk "), Words{});
+    EXPECT_EQ(offered("pantrovo-data deal milk 2.40 other --city "), (Words{"Eastside"}));
     EXPECT_EQ(offered("pantrovo-data restore --name o"), Words{});
 }
 
@@ -191,6 +195,7 @@ TEST_F(BashCompletion, FileArgumentsCompleteFileNames) {
     EXPECT_EQ(offered("pantrovo-data check grocdat3.r"), (Words{"grocdat3.removed.csv"}));
     EXPECT_EQ(offered("pantrovo-data import p"), (Words{"prices.csv"}));
     EXPECT_EQ(offered("pantrovo-data history milk p"), (Words{"prices.csv"}));
+    EXPECT_EQ(offered("pantrovo-data deal milk 2.40 p"), (Words{"prices.csv"}));
     EXPECT_EQ(offered("pantrovo-data spending --svg p"), (Words{"prices.csv"}));
 }
 

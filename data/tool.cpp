@@ -20,6 +20,7 @@
 #include "data/chart.h"
 #include "data/check.h"
 #include "data/days.h"
+#include "data/deal.h"
 #include "data/due.h"
 #include "data/files.h"
 #include "data/help_format.h"
@@ -55,7 +56,8 @@ struct Options {
     std::string from, to;
     std::string separator = ",";  // of export's and import's CSV
     bool decimal_comma = false;
-    std::string per;                  // history --per
+    std::string per;                  // history --per, deal --per
+    std::string price, store;         // deal
     std::vector<std::string> wanted;  // plan
     std::string stores = "2", max_age = "365", today;
     bool csv_out = false;
@@ -609,6 +611,56 @@ int do_plan(const Options& o, bool by_city, std::ostream& out, std::ostream& err
     return finish(out, err);
 }
 
+// The offer of the command line: its price, and its basis when --per gives
+// one. 0, or the exit status after saying what is wrong.
+int offer_of(const Options& o, Offer& offer, std::ostream& err) {
+    offer.name = o.name;
+    if (!parse_offer_price(o.price, offer.price)) {
+        return fail(err, "PRICE " + o.price + " is not a number above 0 and below 10000000", 2);
+    }
+    if (o.per.empty()) return 0;
+    offer.basis = basis_of(o.per);
+    if (offer.basis.family != Family::kOther) return 0;
+    return fail(
+        err,
+        "--per " + o.per + ": not a unit of the table (each, dozen, g, kg, oz, lb, ml, l, ...)", 2);
+}
+
+// "all stores, all areas", "at Greengate, in Eastside".
+std::string deal_where(const DealFilter& filter) {
+    return (filter.store ? "at " + *filter.store : std::string("all stores")) + ", " +
+           (filter.city ? "in " + *filter.city : std::string("all areas"));
+}
+
+int do_deal(const Options& o, const DealFilter& filter, std::ostream& out, std::ostream& err) {
+    Offer offer;
+    if (int status = offer_of(o, offer, err)) return status;
+    std::string today = o.today.empty() ? system_date() : o.today;
+    std::optional<long> day = day_number(today);
+    if (!day) return fail(err, "--today " + today + " is not a date yyyymmdd of the calendar", 2);
+    HeldList list;
+    Archive archive;
+    if (int status = load_purchases(*o.fs, o.file, list, archive, err)) return status;
+    Kept kept;
+    std::vector<const groceryItem*> purchases =
+        purchases_named({Wanted{o.name, o.name, std::nullopt, ""}}, list.start, archive, kept);
+    std::vector<DealPurchase> year = year_of_purchases(purchases, o.name, *day);
+    const DealPurchase* latest = latest_purchase(year);
+    if (o.per.empty() && latest != nullptr) offer.basis = latest->basis;  // else no purchase at all
+    DealScope scope{date_of_day(*day - kDealDays), today, deal_where(filter)};
+    Deal deal = weigh_offer(offer, year, filter);
+    if (!deal.not_comparable.empty()) err << kName << deal.not_comparable << "\n";
+    if (deal.compared.empty()) {
+        out << "no purchase of " << o.name;
+        if (!o.per.empty() || latest != nullptr) out << " per " << unit_text(offer.basis);
+        out << " to compare with from " << scope.from << " to " << today << ", " << scope.where
+            << "\n";
+    } else {
+        write_deal(offer, deal, stock_up(year), scope, out);
+    }
+    return finish(out, err);
+}
+
 void add_file(CLI::App* command, Options& o) {
     command->add_option("FILE", o.file, "the data file")->capture_default_str();
 }
@@ -742,6 +794,37 @@ Subcommand add_due(CLI::App& app, Options& o) {
             }};
 }
 
+Subcommand add_deal(CLI::App& app, Options& o) {
+    CLI::App* dea = app.add_subcommand(
+        "deal", "an offer of NAME at PRICE against the household's purchases of the last year");
+    dea->add_option("NAME", o.name, "the item name, exactly as stored")->required();
+    dea->add_option("PRICE", o.price, "the price offered per UNIT, as 2.40")->required();
+    dea->add_option("--per", o.per,
+                    "the unit of PRICE, of the bases table (default: the basis of "
+                    "the latest purchase)")
+        ->type_name("UNIT");
+    CLI::Option* store =
+        dea->add_option("--store", o.store, "only purchases at this store")->type_name("STORE");
+    CLI::Option* city =
+        dea->add_option("--city", o.city, "only purchases in this city area")->type_name("AREA");
+    dea->add_option("--today", o.today, "today's date instead of the system's")
+        ->type_name("YYYYMMDD");
+    add_file(dea, o);
+    dea->footer(
+        "The offer is compared per base unit with the purchases of NAME in FILE and "
+        "FILE.removed.csv from 365 days before today to today, each once, on a basis of the "
+        "offer's family: their median, their lowest and when a price this low was last paid. "
+        "Then the buying rate, the median gap between purchase dates, and how many packs of "
+        "the latest purchase's quantity bought now are used before they expire. Status 2 for a "
+        "bad PRICE, UNIT or date; 0 also when there is no purchase to compare with.");
+    return {dea, [&o, store, city](std::ostream& out, std::ostream& err) {
+                DealFilter filter;
+                if (store->count() > 0) filter.store = &o.store;
+                if (city->count() > 0) filter.city = &o.city;
+                return do_deal(o, filter, out, err);
+            }};
+}
+
 Subcommand add_spending(CLI::App& app, Options& o) {
     CLI::App* spe = app.add_subcommand(
         "spending", "what the purchases of FILE and its archive cost, by month or by store");
@@ -829,7 +912,8 @@ int run_data_tool(int argc, const char* const* argv, std::ostream& out, std::ost
     // Declared in the order --help lists them.
     const Subcommand subcommands[] = {add_export(app, o),   add_import(app, o), add_init(app, o),
                                       add_restore(app, o),  add_check(app, o),  add_history(app, o),
-                                      add_spending(app, o), add_due(app, o),    add_plan(app, o)};
+                                      add_spending(app, o), add_due(app, o),    add_plan(app, o),
+                                      add_deal(app, o)};
     const Subcommand values = add_values(app, o);
     try {
         app.parse(argc, argv);
