@@ -25,6 +25,15 @@ struct HeldList {
 bool read_in_pieces(FileSystem& fs, const std::string& path,
                     const std::function<bool(std::string_view)>& on_piece, std::string& error);
 
+// Reads `path` ("-" for standard input) once, as read_in_pieces does, and
+// hands each whole record of kRecordSize bytes to `on_record` as soon as it
+// is complete, a record cut between two pieces put together first; `rest`
+// gets the bytes of a partial last record. False, with `error` set, when it
+// cannot be read.
+bool read_record_bytes(FileSystem& fs, const std::string& path,
+                       const std::function<void(const unsigned char*)>& on_record,
+                       std::size_t& rest, std::string& error);
+
 // Reads all of `path` ("-" for standard input) into `bytes`. False, with
 // `error` set, when it cannot be read.
 bool read_whole_file(FileSystem& fs, const std::string& path, std::string& bytes,
@@ -35,6 +44,23 @@ bool read_whole_file(FileSystem& fs, const std::string& path, std::string& bytes
 // `missing_ok`. False, with `error` set, when the file cannot be read.
 bool load_list(FileSystem& fs, const std::string& path, bool missing_ok, HeldList& list,
                std::string& error);
+
+// Opens the data file `path` for reading as load_list opens it, into `in`. A
+// missing file leaves `in` closed and is no failure when `missing_ok`. False,
+// with `error` set as load_list sets it, when it cannot be opened or is not a
+// regular file.
+bool open_data_file(FileSystem& fs, const std::string& path, bool missing_ok, OpenFile& in,
+                    std::string& error);
+
+// Reads the data file open in `in` once, front to back in pieces of 64 KiB,
+// and hands each whole record to `on_record` as soon as it is decoded, in file
+// order, its links null. The records are those load_list would hold: no more
+// than the file's size said at the start, a partial last one left out, a
+// failed read ending the records. Nothing grows with the file. False, with
+// `error` set, only where load_list fails too.
+bool pass_over_records(FileSystem& fs, const OpenFile& in, const std::string& path,
+                       const std::function<void(const groceryItem&)>& on_record,
+                       std::string& error);
 
 // Writes `text` to `path` through a new temporary file beside it, synced and
 // renamed over `path`; a symlink at `path` is replaced, not followed. False,
