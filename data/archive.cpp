@@ -227,12 +227,40 @@ std::string record_key(const groceryItem& item) {
     return std::string(reinterpret_cast<char*>(bytes), kRecordSize);
 }
 
+HeldRecords::HeldRecords(const Archive& archive) {
+    for (const ArchivedRecord& r : archive.rows) {
+        auto h = held_.emplace(record_key(r.item), 0).first;
+        hashes_.insert(std::hash<std::string_view>()(h->first));
+    }
+}
+
+void HeldRecords::count(const groceryItem& item) {
+    if (held_.empty()) return;
+    unsigned char bytes[kRecordSize];
+    encode_record(item, bytes);
+    const std::string_view key(reinterpret_cast<const char*>(bytes), kRecordSize);
+    if (hashes_.count(std::hash<std::string_view>()(key)) == 0) return;
+    auto h = held_.find(key);
+    if (h != held_.end()) h->second++;
+}
+
+std::size_t HeldRecords::of(const std::string& key) const {
+    auto h = held_.find(key);
+    return h == held_.end() ? 0 : h->second;
+}
+
 std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
                                                       const groceryItem* start) {
+    HeldRecords held(archive);
+    for (const groceryItem* i = start; i != nullptr; i = i->next) held.count(*i);
+    return archived_purchases(archive, held);
+}
+
+std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
+                                                      const HeldRecords& held) {
     struct Seen {
         std::map<std::string, std::size_t> per_run;  // rows of this record by removed_on
         std::size_t most = 0;                        // the most rows in one run
-        std::size_t held = 0;                        // records of the list alike
     };
     std::map<std::string, Seen> seen;
     std::vector<std::string> keys;
@@ -241,15 +269,11 @@ std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
         Seen& s = seen[keys.back()];
         s.most = std::max(s.most, ++s.per_run[r.removed_on]);
     }
-    for (const groceryItem* i = start; i != nullptr; i = i->next) {
-        auto s = seen.find(record_key(*i));
-        if (s != seen.end()) s->second.held++;
-    }
     // From the end, so that the last rows of a record are the ones kept.
     std::vector<const ArchivedRecord*> kept;
     for (std::size_t k = archive.rows.size(); k-- > 0;) {
         Seen& s = seen[keys[k]];
-        if (s.most > s.held) {
+        if (s.most > held.of(keys[k])) {
             s.most--;
             kept.push_back(&archive.rows[k]);
         }

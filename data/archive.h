@@ -2,8 +2,11 @@
 // record's fields, the row cut short by a killed append left out.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "store/file_system.h"
@@ -47,6 +50,27 @@ std::string record_key(const groceryItem& item);
 // last rows of each record kept.
 std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
                                                       const groceryItem* start);
+
+// The records of a data file that hold the fields of an archived row, counted
+// one by one as the file is read; only the rows' keys are kept, so what is
+// held grows with the archive and not with the file.
+class HeldRecords {
+public:
+    explicit HeldRecords(const Archive& archive);
+    // Takes one record of the data file.
+    void count(const groceryItem& item);
+    // How many of the records taken have the fields `key` (record_key).
+    std::size_t of(const std::string& key) const;
+
+private:
+    std::map<std::string, std::size_t, std::less<>> held_;  // by record_key
+    // The hashes of the keys, so that most records are passed over at one look.
+    std::unordered_set<std::size_t> hashes_;
+};
+
+// archived_purchases, the list's records counted in `held`.
+std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
+                                                      const HeldRecords& held);
 
 // Reads the archive at `path` into `archive` keeping only its whole rows: each
 // damaged row is left out and said once in `skipped`, as "PATH:LINE: a

@@ -39,13 +39,10 @@ Purchase purchase_of(const groceryItem& item) {
 
 std::optional<long long> price_cents(float price) {
     if (!std::isfinite(price) || price < 0 || price >= kPriceLimit / 100) return std::nullopt;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(price));
-    // "d...d.dd", or "-0.00" for a negative zero.
-    const char* digits = text[0] == '-' ? text + 1 : text;
-    const char* point = std::strchr(digits, '.');
-    long long cents =
-        std::strtoll(digits, nullptr, 10) * 100 + (point[1] - '0') * 10 + (point[2] - '0');
+    // A float times 100 is exact in a double (24 bits and 7), so rounding it
+    // half to even gives the cents "%.2f" prints, without the printing: so
+    // for every float below the limit.
+    long long cents = static_cast<long long>(std::nearbyint(static_cast<double>(price) * 100.0));
     if (cents >= kPriceLimit) return std::nullopt;
     return cents;
 }
@@ -68,64 +65,94 @@ bool usable_date(std::string_view date) {
     return month >= 1 && month <= 12;
 }
 
-Selection select_spending(const std::vector<Purchase>& purchases, const SpendingFilter& filter) {
-    Selection s;
-    for (const Purchase& p : purchases) {
-        if (is_sentinel_name(p.name.c_str())) continue;
-        if (filter.city && p.city != *filter.city) continue;
-        std::optional<long long> cents = price_cents(p.price_paid);
-        if (!cents) {
-            s.unpriced++;
-            continue;
-        }
-        if (!usable_date(p.date)) {
-            s.undated++;
-            s.undated_cents += *cents;
-            continue;
-        }
-        // Eight digits each, so the text order is the order of the dates.
-        if (!filter.from.empty() && p.date < filter.from) continue;
-        if (!filter.to.empty() && p.date > filter.to) continue;
-        s.spent.push_back({p.date.substr(0, 4) + "-" + p.date.substr(4, 2), p.store, *cents});
+namespace {
+
+// What spending looks at in a purchase, wherever it comes from.
+struct Fields {
+    const char* name;
+    std::string_view store, city, date;
+    float price_paid;
+};
+
+// Whether the purchase counts under `filter`: true with its price in
+// `cents`, else those left out for their date or price counted in `s`.
+bool weigh(const Fields& p, const SpendingFilter& filter, Selection& s, long long& cents) {
+    if (is_sentinel_name(p.name)) return false;
+    if (filter.city && p.city != *filter.city) return false;
+    std::optional<long long> price = price_cents(p.price_paid);
+    if (!price) {
+        s.unpriced++;
+        return false;
     }
-    return s;
+    if (!usable_date(p.date)) {
+        s.undated++;
+        s.undated_cents += *price;
+        return false;
+    }
+    // Eight digits each, so the text order is the order of the dates.
+    if (!filter.from.empty() && p.date < filter.from) return false;
+    if (!filter.to.empty() && p.date > filter.to) return false;
+    cents = *price;
+    return true;
 }
 
-MonthTable spending_by_month(const std::vector<Spent>& spent) {
-    std::map<std::string, std::size_t> stores, months;
-    for (const Spent& s : spent) {
-        stores[s.store];
-        months[s.month];
+// "yyyy-mm" of a usable date.
+std::string month_of(std::string_view date) {
+    char month[] = {date[0], date[1], date[2], date[3], '-', date[4], date[5]};
+    return std::string(month, sizeof month);
+}
+
+void add_to(SpendingTally::Sums& sums, const std::string& month, std::string_view store,
+            long long cents) {
+    auto m = sums.find(month);
+    if (m == sums.end()) m = sums.emplace(month, SpendingTally::Sums::mapped_type()).first;
+    auto k = m->second.find(store);
+    if (k == m->second.end())
+        k = m->second.emplace(std::string(store), SpendingTally::Cell()).first;
+    k->second.purchases++;
+    k->second.cents += cents;
+}
+
+SpendingTally::Sums sums_of(const std::vector<Spent>& spent) {
+    SpendingTally::Sums sums;
+    for (const Spent& s : spent) add_to(sums, s.month, s.store, s.cents);
+    return sums;
+}
+
+MonthTable month_table(const SpendingTally::Sums& sums) {
+    std::map<std::string_view, std::size_t> stores;
+    for (const auto& month : sums) {
+        for (const auto& cell : month.second) stores[cell.first];
     }
     MonthTable t;
     for (auto& [store, index] : stores) {
         index = t.stores.size();
-        t.stores.push_back(store);
+        t.stores.emplace_back(store);
     }
-    for (auto& [month, index] : months) {
-        index = t.months.size();
-        t.months.push_back(month);
-    }
-    t.cents.assign(t.months.size(), std::vector<long long>(t.stores.size(), 0));
-    t.month_totals.assign(t.months.size(), 0);
     t.store_totals.assign(t.stores.size(), 0);
-    for (const Spent& s : spent) {
-        std::size_t m = months[s.month], k = stores[s.store];
-        t.cents[m][k] += s.cents;
-        t.month_totals[m] += s.cents;
-        t.store_totals[k] += s.cents;
-        t.total += s.cents;
+    for (const auto& [month, cells] : sums) {
+        t.months.push_back(month);
+        t.cents.emplace_back(t.stores.size(), 0);
+        t.month_totals.push_back(0);
+        for (const auto& [store, cell] : cells) {
+            t.cents.back()[stores[store]] += cell.cents;
+            t.month_totals.back() += cell.cents;
+            t.store_totals[stores[store]] += cell.cents;
+            t.total += cell.cents;
+        }
     }
     return t;
 }
 
-std::vector<StoreRow> spending_by_store(const std::vector<Spent>& spent) {
-    std::map<std::string, StoreRow> stores;
-    for (const Spent& s : spent) {
-        StoreRow& row = stores[s.store];
-        row.store = s.store;
-        row.purchases++;
-        row.cents += s.cents;
+std::vector<StoreRow> store_rows(const SpendingTally::Sums& sums) {
+    std::map<std::string_view, StoreRow> stores;
+    for (const auto& month : sums) {
+        for (const auto& [store, cell] : month.second) {
+            StoreRow& row = stores[store];
+            row.store = store;
+            row.purchases += cell.purchases;
+            row.cents += cell.cents;
+        }
     }
     std::vector<StoreRow> rows;
     for (const auto& entry : stores) rows.push_back(entry.second);
@@ -133,6 +160,44 @@ std::vector<StoreRow> spending_by_store(const std::vector<Spent>& spent) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const StoreRow& a, const StoreRow& b) { return a.cents > b.cents; });
     return rows;
+}
+
+}  // namespace
+
+Selection select_spending(const std::vector<Purchase>& purchases, const SpendingFilter& filter) {
+    Selection s;
+    for (const Purchase& p : purchases) {
+        long long cents = 0;
+        if (weigh({p.name.c_str(), p.store, p.city, p.date, p.price_paid}, filter, s, cents)) {
+            s.spent.push_back({month_of(p.date), p.store, cents});
+        }
+    }
+    return s;
+}
+
+MonthTable spending_by_month(const std::vector<Spent>& spent) {
+    return month_table(sums_of(spent));
+}
+
+std::vector<StoreRow> spending_by_store(const std::vector<Spent>& spent) {
+    return store_rows(sums_of(spent));
+}
+
+void SpendingTally::add(const groceryItem& item) {
+    const Fields fields{item.item_Name, item.item_storeName, item.item_City,
+                        item.item_DatePurchased, item.item_actualprice_paid};
+    long long cents = 0;
+    if (weigh(fields, filter_, left_out_, cents)) {
+        add_to(sums_, month_of(fields.date), fields.store, cents);
+    }
+}
+
+MonthTable SpendingTally::by_month() const {
+    return month_table(sums_);
+}
+
+std::vector<StoreRow> SpendingTally::by_store() const {
+    return store_rows(sums_);
 }
 
 long long share_tenths(long long part, long long whole) {

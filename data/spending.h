@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/item.h"
@@ -55,6 +58,35 @@ struct Selection {
 // The purchases that count, the sentinel records "000000" and "zzzzzz" always
 // left out, and those left out for their date or price counted.
 Selection select_spending(const std::vector<Purchase>& purchases, const SpendingFilter& filter);
+
+struct MonthTable;
+struct StoreRow;
+
+// The purchases that count, taken one at a time and summed at once by month
+// and store: the same figures as select_spending and the views, holding only
+// the sums and never the purchases.
+class SpendingTally {
+public:
+    explicit SpendingTally(SpendingFilter filter) : filter_(std::move(filter)) {}
+    // Takes one purchase, a record of the data file or of its archive.
+    void add(const groceryItem& item);
+    // The purchases left out for their date or price; its `spent` stays empty.
+    const Selection& left_out() const { return left_out_; }
+    MonthTable by_month() const;
+    std::vector<StoreRow> by_store() const;
+
+    struct Cell {
+        std::size_t purchases = 0;
+        long long cents = 0;
+    };
+    // Cells by month "yyyy-mm", then by store.
+    using Sums = std::map<std::string, std::map<std::string, Cell, std::less<>>, std::less<>>;
+
+private:
+    SpendingFilter filter_;
+    Selection left_out_;
+    Sums sums_;
+};
 
 // Spending by calendar month and store.
 struct MonthTable {

@@ -36,6 +36,7 @@
 #include "store/datafile.h"
 #include "store/folder_lock.h"
 #include "store/list.h"
+#include "store/list_order.h"
 #include "store/record.h"
 #include "store/record_csv.h"
 
@@ -419,15 +420,49 @@ int load_purchases(FileSystem& fs, const std::string& file, HeldList& list, Arch
     return load_whole_archive(fs, file, archive, err);
 }
 
-int do_history(const Options& o, bool by_city, bool chart, std::ostream& out, std::ostream& err) {
-    HeldList list;
-    Archive archive;
+// Reads the archive of `file`, then its records in one pass, each handed to
+// `on_record` in file order; `archived` gets the archive's rows that are
+// purchases of their own (archived_purchases). The file is opened before the
+// archive is read, so that the failures come as load_purchases says them.
+// 0, or the exit status after saying what went wrong.
+int pass_over_purchases(FileSystem& fs, const std::string& file,
+                        const std::function<void(const groceryItem&)>& on_record, Archive& archive,
+                        std::vector<const ArchivedRecord*>& archived, std::ostream& err) {
+    OpenFile in(fs, -1);
     std::string error;
-    if (int status = load_purchases(*o.fs, o.file, list, archive, err)) return status;
+    if (!open_data_file(fs, file, false, in, error)) return fail(err, error);
+    if (int status = load_whole_archive(fs, file, archive, err)) return status;
+    HeldRecords held(archive);
+    auto take = [&](const groceryItem& item) {
+        held.count(item);
+        on_record(item);
+    };
+    if (!pass_over_records(fs, in, file, take, error)) return fail(err, error);
+    archived = archived_purchases(archive, held);
+    return 0;
+}
+
+int do_history(const Options& o, bool by_city, bool chart, std::ostream& out, std::ostream& err) {
+    // Only the records of the name are kept, in file order.
+    std::vector<groceryItem> named;
+    auto keep = [&](const groceryItem& item) {
+        if (o.name == item.item_Name) named.push_back(item);
+    };
+    Archive archive;
+    std::vector<const ArchivedRecord*> archived;
+    if (int status = pass_over_purchases(*o.fs, o.file, keep, archive, archived, err)) {
+        return status;
+    }
+    // A load lists records of one name in the reverse of their file order;
+    // linked so, the list's purchases of the same date stand as they would.
+    std::reverse(named.begin(), named.end());
+    for (std::size_t k = 0; k < named.size(); k++) link_at(named.data(), k, named.size());
+    const groceryItem* start = named.empty() ? nullptr : &named[0];
     const std::string* city = by_city ? &o.city : nullptr;
-    Purchases purchases = purchases_of(list.start, o.name, city);
+    Purchases purchases = purchases_of(start, o.name, city);
     RemovedOn removed;
-    add_archived(archived_purchases(archive, list.start), o.name, city, purchases, removed);
+    add_archived(archived, o.name, city, purchases, removed);
+    std::string error;
     std::string what = o.name + (by_city ? " in " + o.city : "");
     if (purchases.empty()) return fail(err, "no purchase of " + what + " in " + o.file);
     PerUnit per;
@@ -497,20 +532,18 @@ int do_spending(const Options& o, bool by_city, bool chart, std::ostream& out, s
             return fail(err, *date + " is not a date yyyymmdd with a month 01 to 12", 2);
         }
     }
-    HeldList list;
-    Archive archive;
-    std::string error;
-    if (int status = load_purchases(*o.fs, o.file, list, archive, err)) return status;
-    std::vector<Purchase> purchases;
-    for (const groceryItem* i = list.start; i != nullptr; i = i->next) {
-        purchases.push_back(purchase_of(*i));
-    }
-    for (const ArchivedRecord* r : archived_purchases(archive, list.start)) {
-        purchases.push_back(purchase_of(r->item));
-    }
     SpendingFilter filter{o.from, o.to, std::nullopt};
     if (by_city) filter.city = o.city;
-    Selection selection = select_spending(purchases, filter);
+    // Each purchase is summed as it is read; none is kept.
+    SpendingTally tally(filter);
+    auto add = [&tally](const groceryItem& item) { tally.add(item); };
+    Archive archive;
+    std::vector<const ArchivedRecord*> archived;
+    if (int status = pass_over_purchases(*o.fs, o.file, add, archive, archived, err)) {
+        return status;
+    }
+    for (const ArchivedRecord* r : archived) tally.add(r->item);
+    const Selection& selection = tally.left_out();
     if (selection.unpriced > 0) {
         err << kName << counted(selection.unpriced, "purchase", "purchases")
             << " without a usable price paid (not a number, negative, or 10000000.00 or more), "
@@ -520,9 +553,10 @@ int do_spending(const Options& o, bool by_city, bool chart, std::ostream& out, s
         err << kName << counted(selection.undated, "purchase", "purchases")
             << " without a usable date, total " << money_text(selection.undated_cents) << "\n";
     }
-    MonthTable table = spending_by_month(selection.spent);
+    MonthTable table = tally.by_month();
+    std::string error;
     if (o.by == "store") {
-        std::vector<StoreRow> rows = spending_by_store(selection.spent);
+        std::vector<StoreRow> rows = tally.by_store();
         if (o.csv_out) {
             write_store_csv(rows, out);
         } else {
