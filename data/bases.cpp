@@ -206,12 +206,21 @@ std::string family_warning(const std::string& name, const std::map<Family, std::
 }  // namespace
 
 std::vector<std::string> note_warnings(const std::vector<groceryItem>& items) {
-    std::map<std::string, std::set<std::string>> notes;  // by name, each note as recorded
-    for (const groceryItem& i : items) {
-        if (!is_sentinel_name(i.item_Name)) notes[i.item_Name].insert(i.item_Comments);
-    }
+    NoteWarnings notes;
+    for (const groceryItem& i : items) notes.add(i);
+    return notes.warnings();
+}
+
+void NoteWarnings::add(const groceryItem& item) {
+    if (is_sentinel_name(item.item_Name)) return;
+    auto n = notes_.find(std::string_view(item.item_Name));
+    if (n == notes_.end()) n = notes_.emplace(item.item_Name, std::set<std::string>()).first;
+    n->second.insert(item.item_Comments);
+}
+
+std::vector<std::string> NoteWarnings::warnings() const {
     std::vector<std::string> warnings;
-    for (const auto& [name, recorded] : notes) {
+    for (const auto& [name, recorded] : notes_) {
         std::map<Family, std::string> families;  // the first note of each family
         for (const std::string& note : recorded) {
             Family family = basis_of(note).family;

@@ -4,7 +4,10 @@
 // other note a basis of its own. Also the warnings check gives of a name's notes.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,3 +51,14 @@ const char* family_name(Family family);
 // note of the same name only by case, spelling or plural. The sentinel
 // records are left out.
 std::vector<std::string> note_warnings(const std::vector<groceryItem>& items);
+
+// note_warnings taken one record at a time, as a data file is read: only each
+// name's distinct notes are kept.
+class NoteWarnings {
+public:
+    void add(const groceryItem& item);
+    std::vector<std::string> warnings() const;
+
+private:
+    std::map<std::string, std::set<std::string>, std::less<>> notes_;  // by name, as recorded
+};

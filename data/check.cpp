@@ -97,56 +97,63 @@ void check_price(Column c, float value, std::vector<std::string>& faults) {
 }  // namespace
 
 bool check_data(std::string_view bytes, std::ostream& out) {
-    std::size_t count = bytes.size() / kRecordSize;
-    std::size_t rest = bytes.size() % kRecordSize;
-    bool clean = true;
-    std::vector<std::string> faults;
-    std::string first, last;  // the least and the greatest name: the list's ends
-    for (std::size_t r = 0; r < count; r++) {
-        const unsigned char* record =
-            reinterpret_cast<const unsigned char*>(bytes.data()) + r * kRecordSize;
-        faults.clear();
-        for (const TextField& f : kTextFields) {
-            if (std::memchr(record + f.offset, 0, f.size) == nullptr) {
-                faults.push_back(std::string(kColumnNames[f.column]) + " has no NUL within its " +
-                                 std::to_string(f.size) + " bytes");
-            }
-        }
-        groceryItem item = {};
-        decode_record(record, item);
-        for (const TextField& f : kTextFields) {
-            check_utf8(f.column, text_of(item, f.column), f.size, faults);
-            // A date holding one is not eight digits, and said so below.
-            if (f.column != kColDate) check_control(f.column, text_of(item, f.column), faults);
-        }
-        check_date(item.item_DatePurchased, faults);
-        check_price(kColUnitCost, item.item_UnitCost, faults);
-        check_price(kColPricePaid, item.item_actualprice_paid, faults);
-        for (const std::string& fault : faults) out << "record " << r + 1 << ": " << fault << "\n";
-        if (!faults.empty()) clean = false;
-        if (std::strcmp(item.item_Name, "0") == 0) {
-            out << "record " << r + 1
-                << ": warning: name \"0\" is what a spreadsheet makes of \"000000\"\n";
-        }
-        for (const TextField& f : kTextFields) {
-            if (f.column == kColDate) continue;  // a date of '?' is a fault, said above
-            std::string w = misread_warning(kColumnNames[f.column], text_of(item, f.column), "");
-            if (!w.empty()) out << "record " << r + 1 << ": warning: " << w << "\n";
-        }
-        if (r == 0 || std::strcmp(item.item_Name, first.c_str()) < 0) first = item.item_Name;
-        if (r == 0 || std::strcmp(item.item_Name, last.c_str()) > 0) last = item.item_Name;
+    DataCheck check;
+    for (std::size_t r = 0; r < bytes.size() / kRecordSize; r++) {
+        check.add(reinterpret_cast<const unsigned char*>(bytes.data()) + r * kRecordSize, out);
     }
-    for (const std::string& w : sentinel_warnings(count > 0 ? first.c_str() : nullptr,
-                                                  count > 0 ? last.c_str() : nullptr)) {
+    check.finish(bytes.size() % kRecordSize, out);
+    out << record_count(check.count());
+    return check.clean();
+}
+
+void DataCheck::add(const unsigned char* record, std::ostream& out) {
+    const std::size_t r = count_++;
+    std::vector<std::string> faults;
+    for (const TextField& f : kTextFields) {
+        if (std::memchr(record + f.offset, 0, f.size) == nullptr) {
+            faults.push_back(std::string(kColumnNames[f.column]) + " has no NUL within its " +
+                             std::to_string(f.size) + " bytes");
+        }
+    }
+    groceryItem item = {};
+    decode_record(record, item);
+    for (const TextField& f : kTextFields) {
+        check_utf8(f.column, text_of(item, f.column), f.size, faults);
+        // A date holding one is not eight digits, and said so below.
+        if (f.column != kColDate) check_control(f.column, text_of(item, f.column), faults);
+    }
+    check_date(item.item_DatePurchased, faults);
+    check_price(kColUnitCost, item.item_UnitCost, faults);
+    check_price(kColPricePaid, item.item_actualprice_paid, faults);
+    for (const std::string& fault : faults) out << "record " << r + 1 << ": " << fault << "\n";
+    if (!faults.empty()) clean_ = false;
+    if (std::strcmp(item.item_Name, "0") == 0) {
+        out << "record " << r + 1
+            << ": warning: name \"0\" is what a spreadsheet makes of \"000000\"\n";
+    }
+    for (const TextField& f : kTextFields) {
+        if (f.column == kColDate) continue;  // a date of '?' is a fault, said above
+        std::string w = misread_warning(kColumnNames[f.column], text_of(item, f.column), "");
+        if (!w.empty()) out << "record " << r + 1 << ": warning: " << w << "\n";
+    }
+    if (r == 0 || std::strcmp(item.item_Name, first_.c_str()) < 0) first_ = item.item_Name;
+    if (r == 0 || std::strcmp(item.item_Name, last_.c_str()) > 0) last_ = item.item_Name;
+}
+
+void DataCheck::finish(std::size_t rest, std::ostream& out) {
+    for (const std::string& w : sentinel_warnings(count_ > 0 ? first_.c_str() : nullptr,
+                                                  count_ > 0 ? last_.c_str() : nullptr)) {
         out << w << "\n";
     }
     if (rest != 0) {
-        out << "partial record of " << rest << " bytes after record " << count
+        out << "partial record of " << rest << " bytes after record " << count_
             << ", which the program ignores\n";
-        clean = false;
+        clean_ = false;
     }
-    out << count << (count == 1 ? " record\n" : " records\n");
-    return clean;
+}
+
+std::string record_count(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " record\n" : " records\n");
 }
 
 std::vector<std::string> sentinel_warnings(const char* first, const char* last) {

@@ -2,6 +2,7 @@
 // it no typed record could hold.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -17,6 +18,27 @@
 // the count of whole records. Returns true when no fault was found; warnings
 // are no faults.
 bool check_data(std::string_view bytes, std::ostream& out);
+
+// check_data taken one record at a time, as the file is read: only the least
+// and greatest names are kept.
+class DataCheck {
+public:
+    // Checks the next record of 179 bytes, its faults and warnings written to `out`.
+    void add(const unsigned char* record, std::ostream& out);
+    // Writes the warnings of the list's ends and of a partial last record of
+    // `rest` bytes; the count of records is left to the caller.
+    void finish(std::size_t rest, std::ostream& out);
+    std::size_t count() const { return count_; }
+    bool clean() const { return clean_; }
+
+private:
+    std::size_t count_ = 0;
+    bool clean_ = true;
+    std::string first_, last_;  // the least and the greatest name: the list's ends
+};
+
+// The line that ends the check of a data file: "N records".
+std::string record_count(std::size_t count);
 
 // The warnings for a list whose ends are not the records "000000" and
 // "zzzzzz" that the program relies on, given the first and last names in

@@ -367,30 +367,30 @@ void warn_of_repeated_rows(const std::string& path, std::string_view text, std::
     }
 }
 
-// The warnings of the names whose notes keep their purchases apart.
-void warn_of_notes(std::string_view bytes, std::ostream& out) {
-    std::vector<groceryItem> items(bytes.size() / kRecordSize);
-    for (std::size_t r = 0; r < items.size(); r++) {
-        decode_record(reinterpret_cast<const unsigned char*>(bytes.data()) + r * kRecordSize,
-                      items[r]);
-    }
-    for (const std::string& w : note_warnings(items)) out << w << "\n";
-}
-
 int do_check(const Options& o, std::ostream& out, std::ostream& err) {
     if (o.repair_archive && o.file != "-") {
         if (int status = repair_archive(o, out, err)) return status;
     }
-    std::string bytes, error;
-    if (!read_whole_file(*o.fs, o.file, bytes, error)) return fail(err, error, 2);
-    // The notes' warnings go before the count of records, which ends the data file's part.
+    // One pass over the file, the report held until it is all read: a file
+    // that cannot be read gives its error alone.
     std::ostringstream report;
-    bool clean = check_data(bytes, report);
-    std::string text = report.str();
-    std::size_t count_line = text.rfind('\n', text.size() - 2) + 1;
-    out << text.substr(0, count_line);
-    warn_of_notes(bytes, out);
-    out << text.substr(count_line);
+    DataCheck check;
+    NoteWarnings notes;
+    auto take = [&](const unsigned char* record) {
+        check.add(record, report);
+        groceryItem item = {};
+        decode_record(record, item);
+        notes.add(item);
+    };
+    std::size_t rest = 0;
+    std::string error;
+    if (!read_record_bytes(*o.fs, o.file, take, rest, error)) return fail(err, error, 2);
+    check.finish(rest, report);
+    // The notes' warnings go before the count of records, which ends the data file's part.
+    for (const std::string& w : notes.warnings()) report << w << "\n";
+    report << record_count(check.count());
+    out << report.str();
+    bool clean = check.clean();
     std::string path = archive_path(o.file);
     struct stat st;
     if (o.file != "-" && o.fs->stat(path.c_str(), &st) == 0) {
