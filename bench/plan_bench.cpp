@@ -1,6 +1,8 @@
 // The trip planner as a whole process: pantrovo-data plan over 10^6 records
 // of 500 names at 50 stores in 5 city areas, with an archive of 10^4 rows,
 // 24 wanted names and K = 3, beside the program's start-up on the same file.
+// On the same files, spending and history, which read the data file in one
+// pass, beside the floor process that only reads and decodes it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_data.h"
@@ -119,12 +122,46 @@ void plan_startup(benchmark::State& state) {
     report_per_record(state, kRecords);
 }
 
+// pantrovo-data with `args` after its name, on the plan's files.
+void data_command(benchmark::State& state, std::vector<std::string> args) {
+    const PlanDir& d = plan_dir();
+    args.insert(args.begin(), PANTROVO_DATA_PROGRAM);
+    for (auto _ : state) {
+        if (!run_process(d.dir, d.input, args)) state.SkipWithError("pantrovo-data failed");
+    }
+    report_per_record(state, kRecords);
+}
+
+void read_floor(benchmark::State& state) {
+    const PlanDir& d = plan_dir();
+    const std::vector<std::string> argv = {"/proc/self/exe", kReadAndDecode, d.dir + "/grocdat3"};
+    for (auto _ : state) {
+        if (!run_process(d.dir, d.input, argv)) state.SkipWithError("the floor program failed");
+    }
+    report_per_record(state, kRecords);
+}
+
 const int registered = [] {
     benchmark::RegisterBenchmark("plan/1000000", plan)
         ->UseRealTime()
         ->MinWarmUpTime(1.0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("plan_startup/1000000", plan_startup)
+        ->UseRealTime()
+        ->MinWarmUpTime(1.0)
+        ->Unit(benchmark::kMillisecond);
+    const std::vector<std::pair<const char*, std::vector<std::string>>> commands = {
+        {"spending/1000000", {"spending"}},
+        {"spending_by_store/1000000", {"spending", "--by", "store", "--city", "Eastside"}},
+        {"history/1000000", {"history", name_of(7)}},
+    };
+    for (const auto& [name, args] : commands) {
+        benchmark::RegisterBenchmark(name, data_command, args)
+            ->UseRealTime()
+            ->MinWarmUpTime(1.0)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("read_floor/1000000", read_floor)
         ->UseRealTime()
         ->MinWarmUpTime(1.0)
         ->Unit(benchmark::kMillisecond);
