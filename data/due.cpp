@@ -10,10 +10,6 @@
 
 namespace {
 
-bool is_guard(const groceryItem& i) {
-    return std::strcmp(i.item_Name, "000000") == 0 || std::strcmp(i.item_Name, "zzzzzz") == 0;
-}
-
 bool sooner(const DueRecord& a, const DueRecord& b) {
     if (a.days_left != b.days_left) return a.days_left < b.days_left;
     int by_name = std::strcmp(a.item->item_Name, b.item->item_Name);
@@ -32,7 +28,7 @@ DueList due_records(const groceryItem* start, const char* today, int within,
                     const std::optional<std::string>& city) {
     DueList list;
     for (const groceryItem* i = start; i != nullptr; i = i->next) {
-        if (is_guard(*i)) continue;  // kept for good, whatever their dates
+        if (is_sentinel_name(i->item_Name)) continue;  // kept for good, whatever their dates
         if (city && *city != i->item_City) continue;
         const SweepDays d = sweep_days(i->item_DatePurchased, today);
         if (!d.counted) {

@@ -232,6 +232,14 @@ int do_import(const Options& o, bool replace, std::ostream& out, std::ostream& e
     return finish(out, err);
 }
 
+// Today's date as the system gives it, "yyyymmdd".
+std::string system_date() {
+    char today[16];
+    std::time_t now = std::time(nullptr);
+    std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+    return today;
+}
+
 // The two records that stand first and last in every list: far from expiring,
 // in no city area, and with every text a word that import takes back.
 groceryItem sentinel(const char* name, const char* today) {
@@ -253,10 +261,8 @@ int do_init(const Options& o, std::ostream& out, std::ostream& err) {
     if (o.fs->lstat(o.file.c_str(), &st) == 0) {
         return fail(err, o.file + " exists; init makes a new data file only");
     }
-    char today[16];
-    std::time_t now = std::time(nullptr);
-    std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
-    groceryItem first = sentinel("000000", today), last = sentinel("zzzzzz", today);
+    const std::string today = system_date();
+    groceryItem first = sentinel("000000", today.c_str()), last = sentinel("zzzzzz", today.c_str());
     first.next = &last;
     last.prior = &first;
     if (!write_data_file(*o.fs, o.file.c_str(), &first)) {
@@ -487,14 +493,6 @@ std::string spending_title(const SpendingFilter& filter) {
     if (!filter.from.empty()) title += ", from " + dashed(filter.from);
     if (!filter.to.empty()) title += (filter.from.empty() ? ", to " : " to ") + dashed(filter.to);
     return title;
-}
-
-// Today's date as the system gives it, "yyyymmdd".
-std::string system_date() {
-    char today[16];
-    std::time_t now = std::time(nullptr);
-    std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
-    return today;
 }
 
 int do_due(const Options& o, bool by_city, std::ostream& out, std::ostream& err) {
