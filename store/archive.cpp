@@ -114,12 +114,7 @@ bool same_file(FileSystem& fs, const struct stat& st, const std::string& path) {
 void take_mode_of(FileSystem& fs, int fd, const std::string& data_file) {
     struct stat data;
     if (fs.stat(data_file.c_str(), &data) != 0 || !S_ISREG(data.st_mode)) return;
-    if (data.st_uid != geteuid() || data.st_gid != getegid()) {
-        if (fs.fchown(fd, data.st_uid, data.st_gid) != 0) {
-            (void)fs.fchown(fd, static_cast<uid_t>(-1), data.st_gid);
-        }
-    }
-    (void)fs.fchmod(fd, data.st_mode & 07777);
+    give_owner_and_mode(fs, fd, data.st_uid, data.st_gid, data.st_mode & 07777);
 }
 
 }  // namespace

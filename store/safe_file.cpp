@@ -115,6 +115,15 @@ std::string directory_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+void give_owner_and_mode(FileSystem& fs, int fd, uid_t uid, gid_t gid, mode_t mode) {
+    if ((uid != geteuid() || gid != getegid()) && fs.fchown(fd, uid, gid) != 0) {
+        (void)fs.fchown(fd, static_cast<uid_t>(-1), gid);
+    }
+    // A file system without modes refuses this; the records matter more, and
+    // the file then stays private rather than becoming more open.
+    (void)fs.fchmod(fd, mode);
+}
+
 bool sync_directory_of(FileSystem& fs, const std::string& path) {
     return fs.sync_directory(directory_of(path)) == 0 || errno == EINVAL || errno == ENOTSUP;
 }
@@ -239,16 +248,11 @@ bool SafeFile::sync() {
         failed_ = true;
         return false;
     }
-    if (has_owner_ && (uid_ != geteuid() || gid_ != getegid())) {
-        // Where the process may: the owner only by privilege, the group when
-        // the user belongs to it.
-        if (fs_.fchown(fd_, uid_, gid_) != 0 &&
-            fs_.fchown(fd_, static_cast<uid_t>(-1), gid_) != 0) {
-        }
+    if (has_owner_) {
+        give_owner_and_mode(fs_, fd_, uid_, gid_, mode_);
+    } else {
+        (void)fs_.fchmod(fd_, mode_);
     }
-    // A file system without modes refuses this; the records matter more, and
-    // the file then stays private rather than becoming more open.
-    fs_.fchmod(fd_, mode_);
     bool ok = fs_.fsync(fd_) == 0;
     int fd = fd_;
     fd_ = -1;

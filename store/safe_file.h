@@ -36,6 +36,12 @@ std::string follow_links(FileSystem& fs, const std::string& path);
 // The directory that holds `path`: "." for a plain name.
 std::string directory_of(const std::string& path);
 
+// Gives the open file `fd` the owner and group `uid`/`gid` where the process
+// may (the owner only by privilege, the group when the user belongs to it),
+// then the permission bits `mode`. A refusal leaves the file as it was: more
+// private, never more open. Nothing is changed of an owner that is already ours.
+void give_owner_and_mode(FileSystem& fs, int fd, uid_t uid, gid_t gid, mode_t mode);
+
 // Syncs the directory that holds `path`, so that a rename or a new file there
 // lasts. False when the sync fails, since the change may then be lost in a
 // crash; a directory that cannot be opened for reading, or a file system that
