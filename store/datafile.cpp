@@ -99,13 +99,16 @@ bool write_records(SafeFile& out, const groceryItem* start) {
     return out.write(chunk.get(), used);
 }
 
-bool prepare_data_file(SafeFile& out, const char* path, const groceryItem* start, mode_t new_mode) {
-    return out.create(path, Links::kFollow, new_mode) && write_records(out, start) && out.sync();
+bool prepare_data_file(SafeFile& out, const char* path, const groceryItem* start, mode_t new_mode,
+                       const char* mode_from) {
+    return out.create(path, Links::kFollow, new_mode, mode_from) && write_records(out, start) &&
+           out.sync();
 }
 
-bool write_data_file(FileSystem& fs, const char* path, const groceryItem* start, mode_t new_mode) {
+bool write_data_file(FileSystem& fs, const char* path, const groceryItem* start, mode_t new_mode,
+                     const char* mode_from) {
     SafeFile out(fs);
-    return prepare_data_file(out, path, start, new_mode) && out.commit();
+    return prepare_data_file(out, path, start, new_mode, mode_from) && out.commit();
 }
 
 SaveResult save_records(FileSystem& fs, const std::string& path, const groceryItem* start,
@@ -126,10 +129,8 @@ SaveResult save_records(FileSystem& fs, const std::string& path, const groceryIt
     }
     // The backup takes the data file's mode, owner and group at every save,
     // so that the copy is never more open than the records.
-    SafeFile backup(fs);
     failure = {path + kBackupSuffix, 0};
-    if (!backup.create(failure.file, Links::kFollow, default_file_mode(), path.c_str()) ||
-        !write_records(backup, start) || !backup.commit()) {
+    if (!write_data_file(fs, failure.file.c_str(), start, default_file_mode(), path.c_str())) {
         failure.error = errno;
         return SaveResult::kDataFileOnly;
     }

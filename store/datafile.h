@@ -21,14 +21,17 @@ constexpr const char* kBackupFile = "grocdat3.bak";
 bool write_records(SafeFile& out, const groceryItem* start);
 
 // Creates the safe file of `path` (links followed), writes every record from
-// `start` to it and syncs it, ready for out.commit(). A new file gets
-// `new_mode`. False when a step fails; `path` is untouched.
-bool prepare_data_file(SafeFile& out, const char* path, const groceryItem* start, mode_t new_mode);
+// `start` to it and syncs it, ready for out.commit(). The file takes the
+// mode, owner and group of the regular file `mode_from` when given, else of
+// the file it replaces; a new file gets `new_mode`. False when a step fails;
+// `path` is untouched.
+bool prepare_data_file(SafeFile& out, const char* path, const groceryItem* start, mode_t new_mode,
+                       const char* mode_from = nullptr);
 
 // prepare_data_file, then the commit: `path` holds the records, or is
 // untouched and false is returned.
 bool write_data_file(FileSystem& fs, const char* path, const groceryItem* start,
-                     mode_t new_mode = default_file_mode());
+                     mode_t new_mode = default_file_mode(), const char* mode_from = nullptr);
 
 // How a save of the records and their backup ended.
 enum class SaveResult {
