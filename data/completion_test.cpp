@@ -83,8 +83,8 @@ line=$2
 read -ra COMP_WORDS <<<"$line"
 [[ $line == *' ' ]] && COMP_WORDS+=('')
 COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$line COMP_POINT=${#line}
-spec=$(complete -p "${COMP_WORDS[0]##*/}") || exit 4
-func=${spec#*-F }
+registered=$(complete -p "${COMP_WORDS[0]##*/}") || exit 4
+func=${registered#*-F }
 func=${func%% *}
 "$func" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
 printf '%s\n' "${COMPREPLY[@]}"
