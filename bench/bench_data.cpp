@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -270,7 +271,7 @@ std::size_t count_of(const groceryItem* start) {
 }
 
 bool run_process(const std::string& dir, const std::string& input,
-                 const std::vector<std::string>& args) {
+                 const std::vector<std::string>& args, long* peak_bytes) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -287,5 +288,8 @@ bool run_process(const std::string& dir, const std::string& input,
         _exit(127);
     }
     int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid) return false;
+    if (peak_bytes != nullptr) *peak_bytes = usage.ru_maxrss * 1024L;  // Linux gives kB
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

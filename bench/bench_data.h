@@ -60,5 +60,6 @@ std::size_t count_of(const groceryItem* start);
 
 // Runs the program `args` (its path first) in `dir` with standard input from
 // the file `input` and the output thrown away; true when it ended with status 0.
+// `peak_bytes`, when given, gets the process's peak resident size.
 bool run_process(const std::string& dir, const std::string& input,
-                 const std::vector<std::string>& args);
+                 const std::vector<std::string>& args, long* peak_bytes = nullptr);

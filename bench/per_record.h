@@ -11,3 +11,9 @@ inline void report_per_record(benchmark::State& state, std::size_t n) {
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
 }
+
+// Reports "peak_MB": the largest peak resident size, in MB, of the processes
+// an iteration ran.
+inline void report_peak(benchmark::State& state, long peak_bytes) {
+    state.counters["peak_MB"] = static_cast<double>(peak_bytes) / 1e6;
+}

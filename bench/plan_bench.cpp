@@ -126,19 +126,25 @@ void plan_startup(benchmark::State& state) {
 void data_command(benchmark::State& state, std::vector<std::string> args) {
     const PlanDir& d = plan_dir();
     args.insert(args.begin(), PANTROVO_DATA_PROGRAM);
+    long peak = 0;
     for (auto _ : state) {
-        if (!run_process(d.dir, d.input, args)) state.SkipWithError("pantrovo-data failed");
+        if (!run_process(d.dir, d.input, args, &peak)) state.SkipWithError("pantrovo-data failed");
     }
     report_per_record(state, kRecords);
+    report_peak(state, peak);
 }
 
 void read_floor(benchmark::State& state) {
     const PlanDir& d = plan_dir();
     const std::vector<std::string> argv = {"/proc/self/exe", kReadAndDecode, d.dir + "/grocdat3"};
+    long peak = 0;
     for (auto _ : state) {
-        if (!run_process(d.dir, d.input, argv)) state.SkipWithError("the floor program failed");
+        if (!run_process(d.dir, d.input, argv, &peak)) {
+            state.SkipWithError("the floor program failed");
+        }
     }
     report_per_record(state, kRecords);
+    report_peak(state, peak);
 }
 
 const int registered = [] {
@@ -154,6 +160,7 @@ const int registered = [] {
         {"spending/1000000", {"spending"}},
         {"spending_by_store/1000000", {"spending", "--by", "store", "--city", "Eastside"}},
         {"history/1000000", {"history", name_of(7)}},
+        {"check/1000000", {"check"}},
     };
     for (const auto& [name, args] : commands) {
         benchmark::RegisterBenchmark(name, data_command, args)
