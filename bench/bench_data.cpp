@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,15 +215,31 @@ std::string bench_path(const std::string& name) {
     return bench_dir() + "/" + name;
 }
 
-void remove_bench_dir() {
-    const std::string& dir = bench_dir();
+namespace {
+
+// Removes the folder `dir` with the files and folders it holds.
+void remove_tree(const std::string& dir) {
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
-            if (e->d_name[0] != '.') unlink((dir + "/" + e->d_name).c_str());
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string path = dir + "/" + name;
+            struct stat st;
+            if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                remove_tree(path);
+            } else {
+                unlink(path.c_str());
+            }
         }
         closedir(d);
     }
     rmdir(dir.c_str());
+}
+
+}  // namespace
+
+void remove_bench_dir() {
+    remove_tree(bench_dir());
 }
 
 int open_or_die(const std::string& path) {
@@ -242,6 +259,61 @@ std::size_t read_and_decode(int fd, groceryItem*& block) {
         if (n < capacity) decode_record(record, block[n++]);
     });
     return n;
+}
+
+namespace {
+
+// The stores seen, each with its cents by month, found by the store's name
+// in a table of open addressing: the least a sum by month and store takes.
+class StoreSums {
+public:
+    void add(const char* store, int month, long long cents) {
+        std::size_t n = strnlen(store, kTextSize - 1);
+        std::size_t h = 14695981039346656037ULL;
+        for (std::size_t k = 0; k < n; k++)
+            h = (h ^ static_cast<unsigned char>(store[k])) * 1099511628211ULL;
+        for (std::size_t slot = h;; slot++) {
+            Entry& e = table_[slot % kSlots];
+            if (e.months.empty()) {
+                std::memcpy(e.name, store, n);
+                e.months.assign(12 * 100, 0);
+            } else if (std::memcmp(e.name, store, n + 1) != 0) {
+                continue;
+            }
+            e.months[static_cast<std::size_t>(month) % e.months.size()] += cents;
+            return;
+        }
+    }
+    long long total() const {
+        long long sum = 0;
+        for (const Entry& e : table_) {
+            for (long long cents : e.months) sum += cents;
+        }
+        return sum;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096;
+    struct Entry {
+        char name[kTextSize] = {};
+        std::vector<long long> months;
+    };
+    std::vector<Entry> table_ = std::vector<Entry>(kSlots);
+};
+
+}  // namespace
+
+long long pass_and_sum(int fd) {
+    StoreSums sums;
+    groceryItem item = {};
+    for_each_record(fd, [&](const unsigned char* record) {
+        decode_record(record, item);
+        const char* d = item.item_DatePurchased;
+        int month = ((d[2] - '0') * 10 + (d[3] - '0')) * 12 + (d[4] - '0') * 10 + (d[5] - '0');
+        long long cents = std::llround(static_cast<double>(item.item_actualprice_paid) * 100.0);
+        sums.add(item.item_storeName, month, cents);
+    });
+    return sums.total();
 }
 
 void release_block(groceryItem* block, std::size_t n) {

@@ -45,6 +45,15 @@ std::size_t read_and_decode(int fd, groceryItem*& block);
 // decode the data file named next, then end.
 constexpr const char* kReadAndDecode = "--read-and-decode";
 
+// Reads `fd` once in 64 KiB pieces, decoding each record as it comes and
+// summing its price in cents by month and store; returns the whole sum. The
+// floor of the one-pass commands.
+long long pass_and_sum(int fd);
+
+// The option that makes the benchmark program the one-pass floor program:
+// read the data file named next with pass_and_sum, then end.
+constexpr const char* kPassAndSum = "--pass-and-sum";
+
 // Gives the `n` unlinked records of a block back to the pool.
 void release_block(groceryItem* block, std::size_t n);
 

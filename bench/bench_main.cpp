@@ -1,6 +1,7 @@
 // The benchmark program: Google Benchmark's main, with the data files removed
 // at the end. Started with --read-and-decode FILE it is instead the floor
-// program of the start-up benchmark.
+// program of the start-up benchmark, with --pass-and-sum FILE that of the
+// one-pass commands.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +17,12 @@ int main(int argc, char** argv) {
         benchmark::DoNotOptimize(block);
         ::close(fd);
         return n > 0 ? 0 : 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], kPassAndSum) == 0) {
+        int fd = open_or_die(argv[2]);
+        benchmark::DoNotOptimize(pass_and_sum(fd));
+        ::close(fd);
+        return 0;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
