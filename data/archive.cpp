@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "data/csv_read.h"
@@ -227,20 +229,48 @@ std::string record_key(const groceryItem& item) {
     return std::string(reinterpret_cast<char*>(bytes), kRecordSize);
 }
 
+namespace {
+
+// A number made of some of the record's fields, equal for records of equal
+// keys: their texts are zero after the NUL, so whole words can be read.
+uint64_t fingerprint(const groceryItem& item) {
+    uint32_t cost, paid;
+    std::memcpy(&cost, &item.item_UnitCost, sizeof cost);
+    std::memcpy(&paid, &item.item_actualprice_paid, sizeof paid);
+    uint64_t h = load_little_endian64(item.item_Name) * 0x9E3779B97F4A7C15ULL;
+    h ^= load_little_endian64(item.item_Name + 8) * 0xC2B2AE3D27D4EB4FULL;
+    h ^= load_little_endian64(item.item_storeName) * 0x165667B19E3779F9ULL;
+    h ^= load_little_endian64(item.item_DatePurchased) * 0x27D4EB2F165667C5ULL;
+    h ^= (static_cast<uint64_t>(cost) << 32 | paid) * 0xD6E8FEB86659FD93ULL;
+    // Every bit of the words reaches the low bits the table uses.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    return h ^ (h >> 33);
+}
+
+}  // namespace
+
 HeldRecords::HeldRecords(const Archive& archive) {
+    std::size_t bits = 1024;
+    while (bits < 16 * archive.rows.size()) bits *= 2;
+    marks_.assign(archive.rows.empty() ? 0 : bits, false);
     for (const ArchivedRecord& r : archive.rows) {
-        auto h = held_.emplace(record_key(r.item), 0).first;
-        hashes_.insert(std::hash<std::string_view>()(h->first));
+        held_.emplace(record_key(r.item), 0);
+        const uint64_t f = fingerprint(r.item);
+        marks_[f & (bits - 1)] = true;
+        fingerprints_.push_back(f);
     }
+    std::sort(fingerprints_.begin(), fingerprints_.end());
 }
 
 void HeldRecords::count(const groceryItem& item) {
     if (held_.empty()) return;
-    unsigned char bytes[kRecordSize];
-    encode_record(item, bytes);
-    const std::string_view key(reinterpret_cast<const char*>(bytes), kRecordSize);
-    if (hashes_.count(std::hash<std::string_view>()(key)) == 0) return;
-    auto h = held_.find(key);
+    const uint64_t f = fingerprint(item);
+    if (!marks_[f & (marks_.size() - 1)] ||
+        !std::binary_search(fingerprints_.begin(), fingerprints_.end(), f)) {
+        return;
+    }
+    auto h = held_.find(record_key(item));
     if (h != held_.end()) h->second++;
 }
 

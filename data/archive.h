@@ -2,11 +2,11 @@
 // record's fields, the row cut short by a killed append left out.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "store/file_system.h"
@@ -64,8 +64,11 @@ public:
 
 private:
     std::map<std::string, std::size_t, std::less<>> held_;  // by record_key
-    // The hashes of the keys, so that most records are passed over at one look.
-    std::unordered_set<std::size_t> hashes_;
+    // The keys' fingerprints, sorted, and a bit for each in a table small
+    // enough for the cache: most records are passed over at one look, and
+    // nearly all the others at a second, without their key.
+    std::vector<bool> marks_;
+    std::vector<uint64_t> fingerprints_;
 };
 
 // archived_purchases, the list's records counted in `held`.

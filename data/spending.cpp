@@ -69,8 +69,7 @@ namespace {
 
 // What spending looks at in a purchase, wherever it comes from.
 struct Fields {
-    const char* name;
-    std::string_view store, city, date;
+    const char *name, *store, *city, *date;
     float price_paid;
 };
 
@@ -78,7 +77,7 @@ struct Fields {
 // `cents`, else those left out for their date or price counted in `s`.
 bool weigh(const Fields& p, const SpendingFilter& filter, Selection& s, long long& cents) {
     if (is_sentinel_name(p.name)) return false;
-    if (filter.city && p.city != *filter.city) return false;
+    if (filter.city && std::strcmp(p.city, filter.city->c_str()) != 0) return false;
     std::optional<long long> price = price_cents(p.price_paid);
     if (!price) {
         s.unpriced++;
@@ -168,7 +167,9 @@ Selection select_spending(const std::vector<Purchase>& purchases, const Spending
     Selection s;
     for (const Purchase& p : purchases) {
         long long cents = 0;
-        if (weigh({p.name.c_str(), p.store, p.city, p.date, p.price_paid}, filter, s, cents)) {
+        const Fields f{p.name.c_str(), p.store.c_str(), p.city.c_str(), p.date.c_str(),
+                       p.price_paid};
+        if (weigh(f, filter, s, cents)) {
             s.spent.push_back({month_of(p.date), p.store, cents});
         }
     }
@@ -187,17 +188,76 @@ void SpendingTally::add(const groceryItem& item) {
     const Fields fields{item.item_Name, item.item_storeName, item.item_City,
                         item.item_DatePurchased, item.item_actualprice_paid};
     long long cents = 0;
-    if (weigh(fields, filter_, left_out_, cents)) {
-        add_to(sums_, month_of(fields.date), fields.store, cents);
+    if (!weigh(fields, filter_, left_out_, cents)) return;
+    const std::string_view d = fields.date;
+    uint64_t month = 0;
+    for (char c : d.substr(0, 6)) month = month * 10 + static_cast<uint64_t>(c - '0');
+    Cell& c = cell(static_cast<uint64_t>(stores_.index_of(item.item_storeName)) << 32 | month);
+    c.purchases++;
+    c.cents += cents;
+}
+
+namespace {
+
+std::size_t slot_of(uint64_t key, std::size_t mask) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+}
+
+}  // namespace
+
+SpendingTally::Cell& SpendingTally::cell(uint64_t key) {
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t s = slot_of(key, mask);
+    for (; keys_[s] != 0; s = (s + 1) & mask) {
+        if (keys_[s] == key + 1) return cells_[s];
     }
+    if (2 * (used_ + 1) > keys_.size()) {
+        grow();
+        return cell(key);
+    }
+    used_++;
+    keys_[s] = key + 1;
+    return cells_[s];
+}
+
+void SpendingTally::grow() {
+    std::vector<uint64_t> keys(2 * keys_.size(), 0);
+    std::vector<Cell> cells(keys.size());
+    const std::size_t mask = keys.size() - 1;
+    for (std::size_t k = 0; k < keys_.size(); k++) {
+        if (keys_[k] == 0) continue;
+        std::size_t s = slot_of(keys_[k] - 1, mask);
+        while (keys[s] != 0) s = (s + 1) & mask;
+        keys[s] = keys_[k];
+        cells[s] = cells_[k];
+    }
+    keys_.swap(keys);
+    cells_.swap(cells);
+}
+
+SpendingTally::Sums SpendingTally::sums() const {
+    Sums sums;
+    for (std::size_t k = 0; k < keys_.size(); k++) {
+        if (keys_[k] == 0) continue;
+        const uint64_t key = keys_[k] - 1;
+        const Cell& cell = cells_[k];
+        char month[16];
+        std::snprintf(month, sizeof month, "%04u-%02u",
+                      static_cast<unsigned>((key & 0xffffffff) / 100),
+                      static_cast<unsigned>((key & 0xffffffff) % 100));
+        Cell& sum = sums[month][std::string(stores_.text(key >> 32))];
+        sum.purchases += cell.purchases;
+        sum.cents += cell.cents;
+    }
+    return sums;
 }
 
 MonthTable SpendingTally::by_month() const {
-    return month_table(sums_);
+    return month_table(sums());
 }
 
 std::vector<StoreRow> SpendingTally::by_store() const {
-    return store_rows(sums_);
+    return store_rows(sums());
 }
 
 long long share_tenths(long long part, long long whole) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/text_index.h"
 #include "store/item.h"
 
 // What spending needs of one purchase.
@@ -83,9 +85,18 @@ public:
     using Sums = std::map<std::string, std::map<std::string, Cell, std::less<>>, std::less<>>;
 
 private:
+    Sums sums() const;
     SpendingFilter filter_;
     Selection left_out_;
-    Sums sums_;
+    // The cell of a key: the store's number and the month as yyyymm, one
+    // above the other.
+    Cell& cell(uint64_t key);
+    void grow();
+    TextIndex stores_;
+    // Open addressing: each key plus one beside its cell, 0 for no key.
+    std::vector<uint64_t> keys_ = std::vector<uint64_t>(256, 0);
+    std::vector<Cell> cells_ = std::vector<Cell>(256);
+    std::size_t used_ = 0;
 };
 
 // Spending by calendar month and store.

@@ -12,5 +12,7 @@ std::size_t cut_length(std::string_view text, std::size_t width) {
 }
 
 bool is_sentinel_name(const char* name) {
-    return std::strcmp(name, "000000") == 0 || std::strcmp(name, "zzzzzz") == 0;
+    // Most names start otherwise, and are told at their first byte.
+    if (name[0] == '0') return std::strcmp(name, "000000") == 0;
+    return name[0] == 'z' && std::strcmp(name, "zzzzzz") == 0;
 }
