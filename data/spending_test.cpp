@@ -156,6 +156,37 @@ TEST(SpendingByMonth, TheColumnsAlwaysAddUpToTheTotalsShown) {
     EXPECT_EQ(rows.back()[2], money_text(printed));
 }
 
+// Many stores, some alike in their first 16 bytes and more, over many years:
+// the tally, summing as it goes, gives the views of the selection exactly.
+TEST(SpendingTally, GivesTheFiguresOfTheSelectionWhateverTheStoresAndMonths) {
+    std::mt19937 random(23);
+    std::vector<Purchase> purchases;
+    SpendingTally tally({});
+    for (int k = 0; k < 20000; k++) {
+        groceryItem item{};
+        set_text(item.item_Name, k % 997 == 0 ? "000000" : "item" + std::to_string(random() % 9));
+        std::string store = random() % 2 ? "Market-of-the-long-name-" : "S";
+        set_text(item.item_storeName, store + std::to_string(random() % 300));
+        char date[16];
+        std::snprintf(
+            date, sizeof date, "%04u%02u%02u", static_cast<unsigned>(1990 + random() % 40),
+            static_cast<unsigned>(1 + random() % 13), static_cast<unsigned>(1 + random() % 28));
+        set_text(item.item_DatePurchased, date);
+        item.item_actualprice_paid = static_cast<float>(random() % 100000) / 100.0f;
+        tally.add(item);
+        purchases.push_back(purchase_of(item));
+    }
+    Selection selection = select_spending(purchases, {});
+    EXPECT_EQ(tally.left_out().undated, selection.undated);
+    EXPECT_EQ(tally.left_out().undated_cents, selection.undated_cents);
+    std::ostringstream want, got;
+    write_month_csv(spending_by_month(selection.spent), want);
+    write_store_csv(spending_by_store(selection.spent), want);
+    write_month_csv(tally.by_month(), got);
+    write_store_csv(tally.by_store(), got);
+    EXPECT_EQ(got.str(), want.str());
+}
+
 // Three months at three stores, with a purchase in another city area, the two
 // sentinels, a purchase with a month 13, and prices that round as printed.
 const std::vector<Item> kPurchases = {
