@@ -97,37 +97,30 @@ bool parse_wanted(const std::string& text, Wanted& wanted, std::string& error) {
     return true;
 }
 
-std::vector<const groceryItem*> purchases_named(const std::vector<Wanted>& wanted,
-                                                const groceryItem* start, const Archive& archive,
-                                                Kept& kept) {
-    std::set<std::string, std::less<>> names;
-    for (const Wanted& w : wanted) names.insert(w.name);
+TextIndex wanted_names(const std::vector<Wanted>& wanted) {
+    TextIndex names;
+    for (const Wanted& w : wanted) {
+        // A longer name is no record's.
+        if (w.name.size() >= kTextSize) continue;
+        char field[kTextSize];
+        set_text(field, w.name);
+        names.index_of(field);
+    }
+    return names;
+}
+
+std::vector<const groceryItem*> purchases_named(
+    const TextIndex& names, const std::vector<groceryItem>& named,
+    const std::vector<const ArchivedRecord*>& archived) {
     std::vector<const groceryItem*> found;
-    // The list keeps the records of a name together, so a name is looked up
-    // only where it changes.
-    const char* last_name = nullptr;
-    bool wanted_name = false;
-    for (const groceryItem* i = start; i != nullptr; i = i->next) {
-        if (last_name == nullptr || std::strcmp(last_name, i->item_Name) != 0) {
-            last_name = i->item_Name;
-            wanted_name = names.count(std::string_view(i->item_Name)) > 0;
-        }
-        if (!wanted_name) continue;
-        found.push_back(i);
-        if (!archive.rows.empty()) kept.held.push_back(*i);
-    }
-    for (const ArchivedRecord& r : archive.rows) {
-        if (names.count(std::string_view(r.item.item_Name)) > 0) kept.rows.rows.push_back(r);
-    }
-    // The rule that counts an archived row once looks only at records of its
-    // own name, so those of the wanted names alone give the same rows.
-    for (std::size_t k = 0; k < kept.held.size(); k++) {
-        kept.held[k].prior = k > 0 ? &kept.held[k - 1] : nullptr;
-        kept.held[k].next = k + 1 < kept.held.size() ? &kept.held[k + 1] : nullptr;
-    }
-    for (const ArchivedRecord* r :
-         archived_purchases(kept.rows, kept.held.empty() ? nullptr : &kept.held[0])) {
-        found.push_back(&r->item);
+    // The list holds names in order, a name's records in the reverse of
+    // their file order.
+    for (auto i = named.rbegin(); i != named.rend(); ++i) found.push_back(&*i);
+    std::stable_sort(found.begin(), found.end(), [](const groceryItem* a, const groceryItem* b) {
+        return std::strcmp(a->item_Name, b->item_Name) < 0;
+    });
+    for (const ArchivedRecord* r : archived) {
+        if (names.find(r->item.item_Name) != TextIndex::kNone) found.push_back(&r->item);
     }
     return found;
 }

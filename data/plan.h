@@ -11,6 +11,7 @@
 
 #include "data/archive.h"
 #include "data/bases.h"
+#include "data/text_index.h"
 #include "store/item.h"
 
 // One wanted name as given on the command line.
@@ -26,17 +27,16 @@ struct Wanted {
 // argument, otherwise.
 bool parse_wanted(const std::string& text, Wanted& wanted, std::string& error);
 
-// The purchases of the wanted names in the records from `start` and in the
-// archive, an archived row whose record the list still holds counted once (as
-// archived_purchases counts it). The pointers lead into `start`'s records and
-// into `kept`, which must outlive them.
-struct Kept {
-    Archive rows;                   // the archived rows of the wanted names
-    std::vector<groceryItem> held;  // copies of the records of those names, linked
-};
-std::vector<const groceryItem*> purchases_named(const std::vector<Wanted>& wanted,
-                                                const groceryItem* start, const Archive& archive,
-                                                Kept& kept);
+// The wanted names, each once, for telling a record's name at one look.
+TextIndex wanted_names(const std::vector<Wanted>& wanted);
+
+// The purchases of the wanted names: `named`, the data file's records of
+// those names in file order, in the order the loaded list would hold them,
+// then the archive's purchases (archived_purchases) of those names, in
+// archive order. The pointers lead into `named` and the archive.
+std::vector<const groceryItem*> purchases_named(const TextIndex& names,
+                                                const std::vector<groceryItem>& named,
+                                                const std::vector<const ArchivedRecord*>& archived);
 
 // Which purchases give a price.
 struct PlanRules {

@@ -22,13 +22,19 @@ std::size_t hash_of(const char* bytes) {
 
 }  // namespace
 
-std::size_t TextIndex::index_of(const char (&field)[kTextSize]) {
+std::size_t TextIndex::find(const char (&field)[kTextSize]) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t s = hash_of(field) & mask;; s = (s + 1) & mask) {
-        if (slots_[s] == kEmpty) break;
+    for (std::size_t s = hash_of(field) & mask; slots_[s] != kEmpty; s = (s + 1) & mask) {
         const Text& t = texts_[slots_[s] - 1];
         if (std::memcmp(t.bytes, field, kTextSize) == 0) return slots_[s] - 1;
     }
+    return kNone;
+}
+
+std::size_t TextIndex::index_of(const char (&field)[kTextSize]) {
+    const std::size_t found = find(field);
+    if (found != kNone) return found;
+    const std::size_t mask = slots_.size() - 1;
     Text t;
     std::memcpy(t.bytes, field, kTextSize);
     t.bytes[kTextSize - 1] = '\0';

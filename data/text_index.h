@@ -14,6 +14,10 @@ public:
     // The number of the text in `field`, whose bytes after its NUL are zero,
     // as in every record decoded or made with set_text.
     std::size_t index_of(const char (&field)[kTextSize]);
+    // The number of the text in `field`, as index_of gives it, or kNone for a
+    // text not numbered yet.
+    std::size_t find(const char (&field)[kTextSize]) const;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     // The text numbered `index`.
     std::string_view text(std::size_t index) const { return std::string_view(texts_[index].bytes); }
     std::size_t size() const { return texts_.size(); }

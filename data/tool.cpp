@@ -417,19 +417,11 @@ int do_check(const Options& o, std::ostream& out, std::ostream& err) {
     return clean ? 0 : 1;
 }
 
-// Loads the records of `file` and its archive, a missing archive being an
-// empty one. 0, or the exit status after saying what went wrong.
-int load_purchases(FileSystem& fs, const std::string& file, HeldList& list, Archive& archive,
-                   std::ostream& err) {
-    std::string error;
-    if (!load_list(fs, file, false, list, error)) return fail(err, error);
-    return load_whole_archive(fs, file, archive, err);
-}
-
 // Reads the archive of `file`, then its records in one pass, each handed to
 // `on_record` in file order; `archived` gets the archive's rows that are
 // purchases of their own (archived_purchases). The file is opened before the
-// archive is read, so that the failures come as load_purchases says them.
+// archive is read, so that a data file that cannot be read is said before
+// any problem of the archive.
 // 0, or the exit status after saying what went wrong.
 int pass_over_purchases(FileSystem& fs, const std::string& file,
                         const std::function<void(const groceryItem&)>& on_record, Archive& archive,
@@ -445,6 +437,27 @@ int pass_over_purchases(FileSystem& fs, const std::string& file,
     };
     if (!pass_over_records(fs, in, file, take, error)) return fail(err, error);
     archived = archived_purchases(archive, held);
+    return 0;
+}
+
+// The purchases of the wanted names in `file` and its archive (purchases_named),
+// read in one pass keeping only the records of those names.
+struct Named {
+    std::vector<groceryItem> records;  // of the data file, in file order
+    Archive archive;
+    std::vector<const groceryItem*> purchases;  // into `records` and `archive`
+};
+int pass_over_named(FileSystem& fs, const std::string& file, const std::vector<Wanted>& wanted,
+                    Named& named, std::ostream& err) {
+    const TextIndex names = wanted_names(wanted);
+    auto keep = [&](const groceryItem& item) {
+        if (names.find(item.item_Name) != TextIndex::kNone) named.records.push_back(item);
+    };
+    std::vector<const ArchivedRecord*> archived;
+    if (int status = pass_over_purchases(fs, file, keep, named.archive, archived, err)) {
+        return status;
+    }
+    named.purchases = purchases_named(names, named.records, archived);
     return 0;
 }
 
@@ -622,11 +635,9 @@ int do_plan(const Options& o, bool by_city, std::ostream& out, std::ostream& err
     if (!day) return fail(err, "--today " + today + " is not a date yyyymmdd of the calendar", 2);
     std::vector<Wanted> wanted;
     if (!wanted_of(o, wanted, err)) return 2;
-    HeldList list;
-    Archive archive;
-    if (int status = load_purchases(*o.fs, o.file, list, archive, err)) return status;
-    Kept kept;
-    std::vector<const groceryItem*> purchases = purchases_named(wanted, list.start, archive, kept);
+    Named named;
+    if (int status = pass_over_named(*o.fs, o.file, wanted, named, err)) return status;
+    const std::vector<const groceryItem*>& purchases = named.purchases;
     PlanRules rules{by_city ? &o.city : nullptr, *day, max_age};
     PriceTable table;
     std::string error;
@@ -670,12 +681,12 @@ int do_deal(const Options& o, const DealFilter& filter, std::ostream& out, std::
     std::string today = o.today.empty() ? system_date() : o.today;
     std::optional<long> day = day_number(today);
     if (!day) return fail(err, "--today " + today + " is not a date yyyymmdd of the calendar", 2);
-    HeldList list;
-    Archive archive;
-    if (int status = load_purchases(*o.fs, o.file, list, archive, err)) return status;
-    Kept kept;
-    std::vector<const groceryItem*> purchases =
-        purchases_named({Wanted{o.name, o.name, std::nullopt, ""}}, list.start, archive, kept);
+    Named named;
+    if (int status = pass_over_named(*o.fs, o.file, {Wanted{o.name, o.name, std::nullopt, ""}},
+                                     named, err)) {
+        return status;
+    }
+    const std::vector<const groceryItem*>& purchases = named.purchases;
     std::vector<DealPurchase> year = year_of_purchases(purchases, o.name, *day);
     const DealPurchase* latest = latest_purchase(year);
     if (o.per.empty() && latest != nullptr) offer.basis = latest->basis;  // else no purchase at all
