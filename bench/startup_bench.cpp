@@ -1,13 +1,14 @@
-// Start-up as a whole process: the built program loading 10^6 records in
-// random order and sweeping them (nothing removed) before leaving at the menu,
-// beside the floor program, a process that only reads the same file and
-// decodes every record into its node.
+// Start-up as a whole process: the built program loading 10^5, 10^6 and
+// 10^7 records in random order and sweeping them (nothing removed) before
+// leaving at the menu, beside the floor program, a process that only reads
+// the same file and decodes every record into its node.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,27 +43,37 @@ struct StartUpDir {
     std::string dir, input;
 };
 
-void startup(benchmark::State& state, std::size_t n) {
+// Runs `argv` in the folder of the data file of `n` records, as often as the
+// benchmark asks, reporting the time per record and the peak resident size.
+void run_on_file(benchmark::State& state, std::size_t n, bool floor) {
+    std::string why;
+    if (!room_for(n, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
     StartUpDir d(n);
-    const std::vector<std::string> argv = {PANTROVO_PROGRAM};
+    const std::vector<std::string> argv =
+        floor ? std::vector<std::string>{"/proc/self/exe", kReadAndDecode, d.dir + "/grocdat3"}
+              : std::vector<std::string>{PANTROVO_PROGRAM};
+    long peak = 0, most = 0;
     for (auto _ : state) {
-        if (!run_process(d.dir, d.input, argv)) state.SkipWithError("the program failed");
+        if (!run_process(d.dir, d.input, argv, &peak)) state.SkipWithError("the process failed");
+        most = std::max(most, peak);
     }
     report_per_record(state, n);
+    report_peak(state, most);
+}
+
+void startup(benchmark::State& state, std::size_t n) {
+    run_on_file(state, n, false);
 }
 
 void startup_floor(benchmark::State& state, std::size_t n) {
-    StartUpDir d(n);
-    const std::string link = d.dir + "/grocdat3";
-    const std::vector<std::string> argv = {"/proc/self/exe", kReadAndDecode, link};
-    for (auto _ : state) {
-        if (!run_process(d.dir, d.input, argv)) state.SkipWithError("the floor program failed");
-    }
-    report_per_record(state, n);
+    run_on_file(state, n, true);
 }
 
 int register_all() {
-    for (std::size_t n : {100000, 1000000}) {
+    for (std::size_t n : {100000, 1000000, 10000000}) {
         std::string suffix = "/random/" + std::to_string(n);
         benchmark::RegisterBenchmark(("startup" + suffix).c_str(), startup, n)
             ->UseRealTime()
