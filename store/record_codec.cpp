@@ -57,61 +57,51 @@ void store_float(unsigned char* p, float f) {
     store_little_endian(p, bits);
 }
 
-// The top bit of each zero byte of `word` set. A borrow can also set it in a
-// byte above a zero byte, never below one, so the lowest flag is exact.
-uint64_t zero_bytes(uint64_t word) {
+// The top bit of each NUL byte of `word` set. A borrow can also set it in a
+// byte above a NUL, never below one, so the lowest flag is exact.
+uint64_t nul_bytes(uint64_t word) {
     constexpr uint64_t kOnes = 0x0101010101010101u;
     constexpr uint64_t kTops = 0x8080808080808080u;
     return (word - kOnes) & ~word & kTops;
 }
 
-// The number of bytes before the lowest flagged one.
-unsigned bytes_before(uint64_t flags) {
-    return static_cast<unsigned>(__builtin_ctzll(flags)) / 8;
+// The bytes of `word` before its first NUL (flagged in `nuls`), the rest zeroed.
+uint64_t before_nul(uint64_t word, uint64_t nuls) {
+    return word & (((nuls & (0 - nuls)) >> 7) - 1);
 }
 
-// The word that keeps the lowest k bytes, for k from 0 to 8.
-constexpr uint64_t kLowBytes[9] = {
-    0,
-    0xff,
-    0xffff,
-    0xffffff,
-    0xffffffff,
-    0xffffffffff,
-    0xffffffffffff,
-    0xffffffffffffff,
-    0xffffffffffffffff,
-};
-
-// The mask of the word at byte `at` of a text whose first n bytes are kept.
-uint64_t kept_from(unsigned n, unsigned at) {
-    unsigned k = n <= at ? 0 : n - at;
-    return kLowBytes[k < 8 ? k : 8];
+// All ones when `nuls` flags no byte, else zero.
+uint64_t when_none(uint64_t nuls) {
+    return uint64_t{0} - (nuls == 0);
 }
 
 // The date: its first eight bytes as one word, the ninth always NUL.
 void copy_date(unsigned char* to, const unsigned char* from) {
     uint64_t word = load_little_endian64(from);
-    uint64_t zeros = zero_bytes(word);
-    store_little_endian(to, word & kLowBytes[zeros == 0 ? 8 : bytes_before(zeros)]);
+    store_little_endian(to, before_nul(word, nul_bytes(word)));
     to[8] = 0;
 }
 
-// A 30-byte text as the words at bytes 0, 8, 16 and 22; byte 29 counts as
-// the text's end whatever it holds.
+// A 30-byte text as the words at bytes 0, 8, 16 and 22, each kept only while
+// no byte before it is NUL; byte 29 counts as NUL whatever it holds. The last
+// word's bytes 22 and 23 are also the third's, and both give them the same.
 struct WordTexts {
     static void copy_text(unsigned char* to, const unsigned char* from) {
-        constexpr unsigned kAt[4] = {0, 8, 16, 22};
-        uint64_t words[4];
-        for (int k = 0; k < 4; k++) words[k] = load_little_endian64(from + kAt[k]);
+        const uint64_t w0 = load_little_endian64(from);
+        const uint64_t w1 = load_little_endian64(from + 8);
+        const uint64_t w2 = load_little_endian64(from + 16);
+        const uint64_t w3 = load_little_endian64(from + 22);
         constexpr uint64_t kByte29 = uint64_t{0x80} << 56;
-        unsigned n = kAt[3] + bytes_before(zero_bytes(words[3]) | kByte29);
-        for (int k = 2; k >= 0; k--) {
-            uint64_t zeros = zero_bytes(words[k]);
-            if (zeros != 0) n = kAt[k] + bytes_before(zeros);
-        }
-        for (int k = 0; k < 4; k++)
-            store_little_endian(to + kAt[k], words[k] & kept_from(n, kAt[k]));
+        constexpr uint64_t kBytes16To21 = 0x0000808080808080u;
+        const uint64_t n0 = nul_bytes(w0), n1 = nul_bytes(w1), n2 = nul_bytes(w2);
+        const uint64_t n3 = nul_bytes(w3) | kByte29;
+        const uint64_t open1 = when_none(n0);
+        const uint64_t open2 = open1 & when_none(n1);
+        const uint64_t open3 = open2 & when_none(n2 & kBytes16To21);
+        store_little_endian(to, before_nul(w0, n0));
+        store_little_endian(to + 8, before_nul(w1, n1) & open1);
+        store_little_endian(to + 16, before_nul(w2, n2) & open2);
+        store_little_endian(to + 22, before_nul(w3, n3) & open3);
     }
     static void copy_date(unsigned char* to, const unsigned char* from) { ::copy_date(to, from); }
 };
