@@ -1,8 +1,11 @@
-// Field-by-field coding of the data file's record.
+// Field-by-field coding of the data file's record: the reference the faster
+// paths of store/record_codec.cpp are held to.
 #include "store/record.h"
 
 #include <cstdint>
 #include <cstring>
+
+#include "store/record_codec.h"
 
 namespace {
 
@@ -45,7 +48,7 @@ void get_text(const unsigned char* p, char (&field)[N]) {
 
 }  // namespace
 
-void encode_record(const groceryItem& item, unsigned char* out) {
+void encode_record_plain(const groceryItem& item, unsigned char* out) {
     put_text(out + kOffName, item.item_Name);
     put_float(out + kOffUnitCost, item.item_UnitCost);
     put_text(out + kOffStore, item.item_storeName);
@@ -59,7 +62,7 @@ void encode_record(const groceryItem& item, unsigned char* out) {
     std::memset(out + kOffPrior, 0, 8);
 }
 
-void decode_record(const unsigned char* in, groceryItem& item) {
+void decode_record_plain(const unsigned char* in, groceryItem& item) {
     get_text(in + kOffName, item.item_Name);
     item.item_UnitCost = get_float(in + kOffUnitCost);
     get_text(in + kOffStore, item.item_storeName);

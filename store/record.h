@@ -1,5 +1,5 @@
-// The data file's 179-byte record: encoding and decoding field by field at
-// fixed offsets, numbers little-endian.
+// The data file's 179-byte record: encoding and decoding at fixed offsets,
+// numbers little-endian, texts a word or a vector at a time.
 #pragma once
 
 #include <cstddef>
