@@ -1,7 +1,7 @@
 // Fuzzes the data file: any bytes as "grocdat3", loaded, saved and loaded
 // again. The first load must hold exactly the file's whole records, the save
 // must write exactly the list, and the second load must equal the first on
-// every meaningful byte.
+// every meaningful byte. Each way of coding a record gives the same.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "store/datafile.h"
 #include "store/list.h"
 #include "store/record.h"
+#include "store/record_codec.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -92,6 +93,26 @@ std::vector<std::string> with_equal_names_reversed(std::vector<std::string> reco
     return records;
 }
 
+// Each way of coding the record gives the item and the bytes of the plain one.
+void check_codings(const unsigned char* record) {
+    groceryItem plain, other;
+    std::memset(&plain, 0xa5, sizeof plain);
+    std::memset(&other, 0xa5, sizeof other);
+    decode_record_plain(record, plain);
+    unsigned char want[kRecordSize], got[kRecordSize];
+    encode_record_plain(plain, want);
+    decode_record_portable(record, other);
+    if (std::memcmp(&plain, &other, sizeof plain) != 0) finding("the word decoding differs");
+    encode_record_portable(plain, got);
+    if (std::memcmp(want, got, kRecordSize) != 0) finding("the word encoding differs");
+#if defined(__SSE2__)
+    decode_record_vector(record, other);
+    if (std::memcmp(&plain, &other, sizeof plain) != 0) finding("the vector decoding differs");
+    encode_record_vector(plain, got);
+    if (std::memcmp(want, got, kRecordSize) != 0) finding("the vector encoding differs");
+#endif
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,8 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     groceryItem* last = nullptr;
     std::vector<std::string> first = load_encoded(start, last);
     std::vector<std::string> in_file;
-    for (std::size_t at = 0; at + kRecordSize <= size; at += kRecordSize)
+    for (std::size_t at = 0; at + kRecordSize <= size; at += kRecordSize) {
         in_file.push_back(meaningful(data + at));
+        check_codings(data + at);
+    }
     std::vector<std::string> loaded = first;
     std::sort(in_file.begin(), in_file.end());
     std::sort(loaded.begin(), loaded.end());
