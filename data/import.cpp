@@ -41,8 +41,19 @@ struct Fault {
     std::string reason;  // follows the column name and the shown text
 };
 
+// True when every byte of `field` is a printable ASCII character other than
+// a blank: such a field is one word of valid UTF-8, and nothing a spreadsheet
+// misreads but a run of '?'. Most fields are, and need no further look.
+bool plain_word(const std::string& field) {
+    for (char c : field) {
+        if (static_cast<unsigned char>(c) - 0x21u >= 0x7fu - 0x21u) return false;
+    }
+    return !field.empty();
+}
+
 // The fault of a field that cannot have been typed as one word, or none.
 bool word_fault(const std::string& field, Fault& fault) {
+    if (plain_word(field)) return false;
     if (field.empty()) {
         fault = {"that are empty", "is empty"};
     } else if (field.find('\0') != std::string::npos) {
@@ -525,7 +536,7 @@ void CsvImporter::State::take_record(const CsvRow& row) {
                            at(row.line, k + 1) +
                                "warning: name \"0\" is what a spreadsheet makes of \"000000\" - "
                                "format the column as text");
-        } else if (is_text_column(columns[k])) {
+        } else if (is_text_column(columns[k]) && (!plain_word(field) || field[0] == '?')) {
             std::string w = misread_warning(column, field, " - save the file as UTF-8");
             if (!w.empty()) report.warning(row.line, at(row.line, k + 1) + "warning: " + w);
         }
