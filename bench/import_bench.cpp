@@ -2,7 +2,8 @@
 // random rows, beside the floor of reading the same CSV in pieces of 64 KiB
 // and writing as many bytes as the data file takes to two files safely
 // (temporary file, write, sync, rename, directory sync), each with its peak
-// resident size.
+// resident size. Beside them the save of both files from one encoded block,
+// and its floor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -19,6 +20,9 @@
 
 #include "bench_data.h"
 #include "per_record.h"
+#include "store/datafile.h"
+#include "store/file_system.h"
+#include "store/list.h"
 #include "store/record.h"
 
 namespace {
@@ -154,6 +158,49 @@ void import_floor(benchmark::State& state, std::size_t n) {
     report_peak(state, peak);
 }
 
+// The program's save of a loaded list of n records, the data file and then
+// its backup, beside the floor of writing its bytes, encoded once beforehand,
+// to both files safely.
+void save_both(benchmark::State& state, std::size_t n) {
+    groceryItem *start = nullptr, *last = nullptr;
+    load_file(data_file(Shape::kRandomOrder, n), start, last);
+    const std::string dir = bench_path("save-both");
+    mkdir(dir.c_str(), 0700);
+    const std::string path = dir + "/grocdat3";
+    for (auto _ : state) {
+        SaveFailure failure;
+        if (save_records(posix_file_system(), path, start, failure) != SaveResult::kSaved) {
+            state.SkipWithError("save_records failed");
+        }
+    }
+    release_list(start, last);
+    unlink(path.c_str());
+    unlink((path + ".bak").c_str());
+    rmdir(dir.c_str());
+    report_per_record(state, n);
+}
+
+void save_both_floor(benchmark::State& state, std::size_t n) {
+    groceryItem *start = nullptr, *last = nullptr;
+    load_file(data_file(Shape::kRandomOrder, n), start, last);
+    RecordBlock records;
+    if (!encode_list(start, records)) std::abort();
+    release_list(start, last);
+    const std::string dir = bench_path("save-both-floor");
+    mkdir(dir.c_str(), 0700);
+    const char* bytes = reinterpret_cast<const char*>(records.record(0));
+    for (auto _ : state) {
+        if (!write_safely(dir, "grocdat3", bytes, n * kRecordSize) ||
+            !write_safely(dir, "grocdat3.bak", bytes, n * kRecordSize)) {
+            state.SkipWithError("writing failed");
+        }
+    }
+    unlink((dir + "/grocdat3").c_str());
+    unlink((dir + "/grocdat3.bak").c_str());
+    rmdir(dir.c_str());
+    report_per_record(state, n);
+}
+
 int register_all() {
     for (std::size_t n : {100000, 1000000, 10000000}) {
         for (auto [name, run] : {std::make_pair("import_replace", import_replace),
@@ -163,6 +210,14 @@ int register_all() {
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond);
         }
+    }
+    for (auto [name, run] : {std::make_pair("save_both", save_both),
+                             std::make_pair("save_both_floor", save_both_floor)}) {
+        benchmark::RegisterBenchmark((std::string(name) + "/1000000").c_str(), run, 1000000)
+            ->UseRealTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
     }
     return 0;
 }

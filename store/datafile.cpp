@@ -137,7 +137,6 @@ bool RecordBlock::resize(std::size_t n) {
         data_ = static_cast<unsigned char*>(bigger);
         capacity_ = grown;
     }
-    if (n > n_) std::memset(record(n_), 0, (n - n_) * kRecordSize);
     n_ = n;
     return true;
 }

@@ -37,7 +37,9 @@ public:
     groceryItem operator[](std::size_t k) const;
 
     // Makes the block hold `n` records, the first of them as they were and
-    // any new ones zero; false, with the block as it was, when memory ran out.
+    // any new ones for the caller to fill (untouched, so that their pages
+    // are faulted in only once, by the filling); false, with the block as it
+    // was, when memory ran out.
     bool resize(std::size_t n);
     // Room for one more record at the end, for the caller to fill; null when
     // memory ran out.
