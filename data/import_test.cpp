@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -544,6 +545,36 @@ TEST(AddAsTyped, MergesRandomRowsAsLinkingEachInTurnWould) {
                 << " where " << want[k]->item_storeName << " belongs";
         }
         release_list(start, last);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Enough rows for the sort's passes over more than one run of the cache's
+// size and for the moves along long cycles, against a stable sort.
+TEST(AddAsTyped, OrdersManyRowsAsAStableSortOfTheirNamesReversed) {
+    std::mt19937 random(11);
+    std::vector<groceryItem> rows;
+    for (std::size_t k = 0; k < 20000; k++) {
+        // Half the names numbered, so that there are too many for groups.
+        std::string name = random_name(random);
+        if (k % 2 == 0) name = (name + std::to_string(random() % 100000)).substr(0, kTextSize - 1);
+        rows.push_back(make_item({name, "r" + std::to_string(k)}));
+    }
+    RecordBlock block = block_of(rows);
+    ASSERT_TRUE(add_as_typed(block, nullptr));
+    std::vector<std::size_t> want(rows.size());
+    for (std::size_t k = 0; k < rows.size(); k++) want[k] = rows.size() - 1 - k;
+    std::stable_sort(want.begin(), want.end(), [&rows](std::size_t a, std::size_t b) {
+        return std::strcmp(rows[a].item_Name, rows[b].item_Name) < 0;
+    });
+    ASSERT_EQ(block.size(), rows.size());
+    for (std::size_t k = 0; k < want.size(); k++) {
+        unsigned char expected[kRecordSize];
+        encode_record(rows[want[k]], expected);
+        ASSERT_EQ(std::memcmp(block.record(k), expected, kRecordSize), 0) << "position " << k;
     }
 }
 
