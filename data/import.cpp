@@ -25,8 +25,7 @@
 #include "data/misread.h"
 #include "data/text.h"
 #include "store/answers.h"
-#include "store/list.h"
-#include "store/list_order.h"
+#include "store/record.h"
 #include "store/record_csv.h"
 #include "store/shown_text.h"
 
@@ -42,8 +41,19 @@ struct Fault {
     std::string reason;  // follows the column name and the shown text
 };
 
+// True when every byte of `field` is a printable ASCII character other than
+// a blank: such a field is one word of valid UTF-8, and nothing a spreadsheet
+// misreads but a run of '?'. Most fields are, and need no further look.
+bool plain_word(const std::string& field) {
+    for (char c : field) {
+        if (static_cast<unsigned char>(c) - 0x21u >= 0x7fu - 0x21u) return false;
+    }
+    return !field.empty();
+}
+
 // The fault of a field that cannot have been typed as one word, or none.
 bool word_fault(const std::string& field, Fault& fault) {
+    if (plain_word(field)) return false;
     if (field.empty()) {
         fault = {"that are empty", "is empty"};
     } else if (field.find('\0') != std::string::npos) {
@@ -526,12 +536,15 @@ void CsvImporter::State::take_record(const CsvRow& row) {
                            at(row.line, k + 1) +
                                "warning: name \"0\" is what a spreadsheet makes of \"000000\" - "
                                "format the column as text");
-        } else if (is_text_column(columns[k])) {
+        } else if (is_text_column(columns[k]) && (!plain_word(field) || field[0] == '?')) {
             std::string w = misread_warning(column, field, " - save the file as UTF-8");
             if (!w.empty()) report.warning(row.line, at(row.line, k + 1) + "warning: " + w);
         }
     }
-    if (result.problems == 0) result.records.push_back(item);
+    if (result.problems != 0) return;
+    unsigned char* record = result.records.add();
+    if (record == nullptr) throw std::bad_alloc();
+    encode_record(item, record);
 }
 
 // The checks of the file as a whole, then the first line read as CSV. After
@@ -606,50 +619,37 @@ CsvImport records_from_csv(std::string_view text, const CsvFormat& format) {
     return importer.finish();
 }
 
-namespace {
-
-// The positions of `rows` in list order: by name, and equal names in the
-// reverse of their row order, since linking one by one puts each record
-// before its equals.
-std::vector<std::size_t> rows_in_list_order(const std::vector<groceryItem>& rows) {
-    std::vector<std::size_t> order(rows.size());
-    for (std::size_t r = 0; r < rows.size(); r++) order[r] = rows.size() - 1 - r;
-    std::stable_sort(order.begin(), order.end(), [&rows](std::size_t a, std::size_t b) {
-        return std::strcmp(rows[a].item_Name, rows[b].item_Name) < 0;
-    });
-    return order;
-}
-
-}  // namespace
-
-bool add_as_typed(const std::vector<groceryItem>& rows, groceryItem*& start, groceryItem*& last) {
-    if (rows.empty()) return true;
-    std::vector<std::size_t> order;
+bool add_as_typed(RecordBlock& rows, const groceryItem* start) {
     try {
-        order = rows_in_list_order(rows);
+        order_records(rows);
     } catch (const std::bad_alloc&) {
+        rows.clear();
         return false;
     }
-    std::size_t n = rows.size();
-    for (const groceryItem* i = start; i != nullptr; i = i->next) n++;
-    groceryItem* items = allocate_items(n);
-    if (items == nullptr) return false;
-    // The list is in list order already, so one merge places every record;
-    // a new record goes before the old ones of its name.
+    const std::size_t added = rows.size();
+    std::size_t held = 0;
+    for (const groceryItem* i = start; i != nullptr; i = i->next) held++;
+    if (held == 0) return true;
+    const std::size_t n = added + held;
+    if (!rows.resize(n)) {
+        rows.clear();
+        return false;
+    }
+    // The rows move to the block's end and one merge fills it from the
+    // front, a new record before the old ones of its name. A place is filled
+    // only after the row that stood there was taken: the places filled never
+    // outnumber the old records and the rows taken.
+    std::memmove(rows.record(held), rows.record(0), added * kRecordSize);
     const groceryItem* old = start;
-    std::size_t r = 0;
+    std::size_t r = held;
     for (std::size_t k = 0; k < n; k++) {
-        if (r < order.size() &&
-            (old == nullptr || std::strcmp(rows[order[r]].item_Name, old->item_Name) <= 0)) {
-            items[k] = rows[order[r++]];
+        if (r < n && (old == nullptr || std::strcmp(rows.name(r), old->item_Name) <= 0)) {
+            if (k != r) std::memcpy(rows.record(k), rows.record(r), kRecordSize);
+            r++;
         } else {
-            items[k] = *old;
+            encode_record(*old, rows.record(k));
             old = old->next;
         }
-        link_at(items, k, n);
     }
-    release_list(start, last);
-    start = &items[0];
-    last = &items[n - 1];
     return true;
 }

@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "store/datafile.h"
 #include "store/item.h"
 #include "store/record_csv.h"
 
 struct CsvImport {
-    std::vector<groceryItem> records;   // one per row, in row order
+    RecordBlock records;                // one per row, encoded, in row order
     std::vector<std::string> messages;  // problems and warnings, in the order to show them
     std::size_t problems = 0;           // problems found, also those only counted
     std::size_t empty_rows = 0;         // rows of empty cells, skipped
@@ -62,9 +63,10 @@ private:
 // The records of the whole CSV `text`, as CsvImporter gives them.
 CsvImport records_from_csv(std::string_view text, const CsvFormat& format = CsvFormat());
 
-// Adds copies of `rows` to the list, which must be in list order as a load
-// leaves it, so that it ends exactly as linking them one by one in row order
-// would leave it, without walking the list per row. Each record is copied
-// once, into one new block in list order; the old records are released.
-// Returns false, with the list untouched, when memory ran out.
-bool add_as_typed(const std::vector<groceryItem>& rows, groceryItem*& start, groceryItem*& last);
+// Puts the records of the list from `start` (in list order, as a load leaves
+// it) among `rows` (in row order), so that the block ends in the order
+// linking each row in turn into the list would give: by name, each row before
+// the records of its name already there. The rows are ordered in place and
+// the list merged in from the block's front; the list is left as it was.
+// False, with `rows` emptied, when memory ran out.
+bool add_as_typed(RecordBlock& rows, const groceryItem* start);

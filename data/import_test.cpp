@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "data/test_support.h"
 #include "store/list.h"
+#include "store/record.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -36,7 +38,7 @@ TEST(RecordsFromCsv, ColumnsAreTakenByNameInAnyOrder) {
         "3.2,\"Ac,me\",-5,\"1\"\"x\",-32768,East,20251231,StoreA,1e-3,milk\r\n"
         "0,B,32767,c,+12,W,20240101,S,-2.5,QuIt\r\n");
     ASSERT_EQ(result.problems, 0u) << result.messages[0];
-    const std::vector<groceryItem>& rows = result.records;
+    const RecordBlock& rows = result.records;
     ASSERT_EQ(rows.size(), 2u);
     groceryItem want =
         make_item({"milk", "StoreA", "20251231", "East", -32768, 1e-3f, 3.2f, "1\"x", "Ac,me", -5});
@@ -280,8 +282,8 @@ std::vector<std::string> import_in_pieces(const std::string& csv, std::size_t si
     std::vector<std::string> got = result.messages;
     got.push_back(std::to_string(result.problems) + " problems, " +
                   std::to_string(result.empty_rows) + " empty rows");
-    for (const groceryItem& r : result.records) {
-        got.emplace_back(reinterpret_cast<const char*>(&r), offsetof(groceryItem, prior));
+    for (std::size_t k = 0; k < result.records.size(); k++) {
+        got.emplace_back(reinterpret_cast<const char*>(result.records.record(k)), kRecordSize);
     }
     return got;
 }
@@ -437,6 +439,19 @@ std::vector<groceryItem*> linked_one_by_one(std::vector<groceryItem>& old,
     return order;
 }
 
+RecordBlock block_of(const std::vector<groceryItem>& rows) {
+    RecordBlock block;
+    for (const groceryItem& r : rows) encode_record(r, block.add());
+    return block;
+}
+
+// The stores of the records of `block`, which tell them apart.
+std::vector<std::string> stores_of(const RecordBlock& block) {
+    std::vector<std::string> stores;
+    for (std::size_t k = 0; k < block.size(); k++) stores.push_back(block[k].item_storeName);
+    return stores;
+}
+
 TEST(AddAsTyped, LeavesTheListAsLinkingEachRowInTurnWould) {
     // Records are told apart by their store; names repeat between the two sets.
     auto records = [](std::vector<std::pair<const char*, const char*>> names_stores) {
@@ -461,24 +476,24 @@ TEST(AddAsTyped, LeavesTheListAsLinkingEachRowInTurnWould) {
         *held = i;
         Make_Linked_List(held, start, last);
     }
-    ASSERT_TRUE(add_as_typed(rows, start, last));
-    std::vector<std::string> got_stores, want_stores;
-    for (const groceryItem* i = start; i != nullptr; i = i->next) {
-        got_stores.push_back(i->item_storeName);
-        if (i->next != nullptr) {
-            EXPECT_EQ(i->next->prior, i);
-        }
-    }
+    RecordBlock block = block_of(rows);
+    ASSERT_TRUE(add_as_typed(block, start));
+    std::vector<std::string> want_stores;
     for (const groceryItem* i : want) want_stores.push_back(i->item_storeName);
-    EXPECT_EQ(got_stores, want_stores);
-    EXPECT_EQ(start->prior, nullptr);
-    EXPECT_STREQ(last->item_storeName, want.back()->item_storeName);
+    EXPECT_EQ(stores_of(block), want_stores);
     release_list(start, last);
 
-    // Into the empty list.
-    ASSERT_TRUE(add_as_typed({}, start, last));
-    EXPECT_EQ(start, nullptr);
-    EXPECT_EQ(last, nullptr);
+    // Rows alone, and nothing at all.
+    std::vector<groceryItem> no_old, rows_again = rows;
+    want = linked_one_by_one(no_old, rows_again);
+    want_stores.clear();
+    for (const groceryItem* i : want) want_stores.push_back(i->item_storeName);
+    block = block_of(rows);
+    ASSERT_TRUE(add_as_typed(block, nullptr));
+    EXPECT_EQ(stores_of(block), want_stores);
+    RecordBlock none;
+    ASSERT_TRUE(add_as_typed(none, nullptr));
+    EXPECT_TRUE(none.empty());
 }
 
 // Names that tie often, share their first eight bytes and more, and hold
@@ -519,19 +534,47 @@ TEST(AddAsTyped, MergesRandomRowsAsLinkingEachInTurnWould) {
             *held = i;
             Make_Linked_List(held, start, last);
         }
-        ASSERT_TRUE(add_as_typed(rows, start, last));
-        std::size_t k = 0;
-        const groceryItem* before = nullptr;
-        for (const groceryItem* i = start; i != nullptr; before = i, i = i->next, k++) {
-            ASSERT_LT(k, want.size()) << "trial " << trial;
-            ASSERT_EQ(std::memcmp(i, want[k], offsetof(groceryItem, prior)), 0)
-                << "trial " << trial << " position " << k << ": " << i->item_storeName << " where "
-                << want[k]->item_storeName << " belongs";
-            ASSERT_EQ(i->prior, before) << "trial " << trial;
+        RecordBlock block = block_of(rows);
+        ASSERT_TRUE(add_as_typed(block, start));
+        ASSERT_EQ(block.size(), want.size()) << "trial " << trial;
+        for (std::size_t k = 0; k < want.size(); k++) {
+            unsigned char expected[kRecordSize];
+            encode_record(*want[k], expected);
+            ASSERT_EQ(std::memcmp(block.record(k), expected, kRecordSize), 0)
+                << "trial " << trial << " position " << k << ": " << block[k].item_storeName
+                << " where " << want[k]->item_storeName << " belongs";
         }
-        EXPECT_EQ(k, want.size()) << "trial " << trial;
-        EXPECT_EQ(last, before) << "trial " << trial;
         release_list(start, last);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Enough rows for the sort's passes over more than one run of the cache's
+// size and for the moves along long cycles, against a stable sort.
+TEST(AddAsTyped, OrdersManyRowsAsAStableSortOfTheirNamesReversed) {
+    std::mt19937 random(11);
+    std::vector<groceryItem> rows;
+    for (std::size_t k = 0; k < 20000; k++) {
+        // Half the names numbered, so that there are too many for groups.
+        std::string name = random_name(random);
+        if (k % 2 == 0) name = (name + std::to_string(random() % 100000)).substr(0, kTextSize - 1);
+        rows.push_back(make_item({name, "r" + std::to_string(k)}));
+    }
+    RecordBlock block = block_of(rows);
+    ASSERT_TRUE(add_as_typed(block, nullptr));
+    std::vector<std::size_t> want(rows.size());
+    for (std::size_t k = 0; k < rows.size(); k++) want[k] = rows.size() - 1 - k;
+    std::stable_sort(want.begin(), want.end(), [&rows](std::size_t a, std::size_t b) {
+        return std::strcmp(rows[a].item_Name, rows[b].item_Name) < 0;
+    });
+    ASSERT_EQ(block.size(), rows.size());
+    for (std::size_t k = 0; k < want.size(); k++) {
+        unsigned char expected[kRecordSize];
+        encode_record(rows[want[k]], expected);
+        ASSERT_EQ(std::memcmp(block.record(k), expected, kRecordSize), 0) << "position " << k;
     }
 }
 

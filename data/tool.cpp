@@ -147,10 +147,10 @@ int do_export(const Options& o, bool removed, std::ostream& out, std::ostream& e
 }
 
 // Says what the program would get wrong in a list without its two records
-// "000000" and "zzzzzz" at its ends.
-void warn_of_sentinels(const HeldList& list, const std::string& file, std::ostream& err) {
-    const char* first = list.start != nullptr ? list.start->item_Name : nullptr;
-    const char* last = list.last != nullptr ? list.last->item_Name : nullptr;
+// "000000" and "zzzzzz" at its ends; `records` are in list order.
+void warn_of_sentinels(const RecordBlock& records, const std::string& file, std::ostream& err) {
+    const char* first = records.empty() ? nullptr : records.name(0);
+    const char* last = records.empty() ? nullptr : records.name(records.size() - 1);
     for (const std::string& w : sentinel_warnings(first, last)) {
         err << kName << file << ": " << w << "\n";
     }
@@ -158,14 +158,16 @@ void warn_of_sentinels(const HeldList& list, const std::string& file, std::ostre
 
 // The records `rows` put into the records of FILE in `list`, or in their
 // place when `replace`, as typed at choice 2, then FILE and FILE.bak saved as
-// choice 9 saves them. Returns 0, or the exit status after saying what failed.
-int add_and_save(const Options& o, const std::vector<groceryItem>& rows, bool replace,
-                 HeldList& list, std::ostream& err) {
+// choice 9 saves them, from the one block `rows` becomes. The list is
+// released once its records are in the block. Returns 0, or the exit status
+// after saying what failed.
+int add_and_save(const Options& o, RecordBlock& rows, bool replace, HeldList& list,
+                 std::ostream& err) {
     std::size_t dropped = replace ? 0 : partial_tail(*o.fs, o.file);
-    if (replace) release_list(list.start, list.last);
-    if (!add_as_typed(rows, list.start, list.last)) return fail(err, "out of memory");
+    if (!add_as_typed(rows, replace ? nullptr : list.start)) return fail(err, "out of memory");
+    release_list(list.start, list.last);
     SaveFailure failure;
-    switch (save_records(*o.fs, o.file, list.start, failure)) {
+    switch (save_records(*o.fs, o.file, rows, failure)) {
         case SaveResult::kNothingSaved:
             return fail(err, "cannot write " + o.file + ": " + std::strerror(failure.error) +
                                  "; it is left as it was");
@@ -178,7 +180,20 @@ int add_and_save(const Options& o, const std::vector<groceryItem>& rows, bool re
         err << kName << "the partial record of " << dropped << " bytes at the end of " << o.file
             << " is dropped, as the program drops it\n";
     }
-    warn_of_sentinels(list, o.file, err);
+    warn_of_sentinels(rows, o.file, err);
+    return 0;
+}
+
+// The number of records FILE holds, as a load would count them, read once
+// without holding them. 0, or the exit status after saying what failed.
+int count_records(const Options& o, std::size_t& count, std::ostream& err) {
+    count = 0;
+    OpenFile in(*o.fs, -1);
+    std::string error;
+    if (!open_data_file(*o.fs, o.file, true, in, error)) return fail(err, error);
+    if (!in.is_open()) return 0;
+    auto one_more = [&count](const groceryItem&) { count++; };
+    if (!pass_over_records(*o.fs, in, o.file, one_more, error)) return fail(err, error);
     return 0;
 }
 
@@ -213,12 +228,17 @@ int do_import(const Options& o, bool replace, std::ostream& out, std::ostream& e
                              (csv.problems == 1 ? " problem" : " problems") + "; " + o.file +
                              " left as it was");
     }
+    // What --replace replaces is only counted; what import adds to is merged.
     HeldList list;
-    if (!load_list(*o.fs, o.file, true, list, error)) return fail(err, error);
     std::size_t before = 0;
-    for (const groceryItem* i = list.start; i != nullptr; i = i->next) before++;
+    if (replace) {
+        if (int status = count_records(o, before, err)) return status;
+    } else if (!load_list(*o.fs, o.file, true, list, error)) {
+        return fail(err, error);
+    }
+    const std::size_t added = csv.records.size();
     if (int status = add_and_save(o, csv.records, replace, list, err)) return status;
-    std::string records = counted(csv.records.size(), "record", "records");
+    std::string records = counted(added, "record", "records");
     if (replace) {
         out << "replaced the " << counted(before, "record", "records") << " of " << o.file << " by "
             << records << ", and saved " << o.file << ".bak";
@@ -317,7 +337,7 @@ int do_restore(const Options& o, bool by_name, std::ostream& out, std::ostream& 
     // Each record FILE holds stands for one archived row of the same fields.
     std::map<std::string, std::size_t> held;
     for (const groceryItem* i = list.start; i != nullptr; i = i->next) held[record_key(*i)]++;
-    std::vector<groceryItem> rows;
+    RecordBlock rows;
     std::size_t skipped = 0;
     for (const groceryItem* item : chosen) {
         auto h = held.find(record_key(*item));
@@ -325,13 +345,16 @@ int do_restore(const Options& o, bool by_name, std::ostream& out, std::ostream& 
             h->second--;
             skipped++;
         } else {
-            rows.push_back(*item);
+            unsigned char* record = rows.add();
+            if (record == nullptr) return fail(err, "out of memory");
+            encode_record(*item, record);
         }
     }
     if (!rows.empty()) {
+        const std::size_t restored = rows.size();
         if (int status = add_and_save(o, rows, false, list, err)) return status;
-        out << "restored " << counted(rows.size(), "record", "records") << " to " << o.file
-            << " and " << o.file << ".bak; ";
+        out << "restored " << counted(restored, "record", "records") << " to " << o.file << " and "
+            << o.file << ".bak; ";
     } else {
         out << "restored no record; ";
     }

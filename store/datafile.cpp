@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -78,7 +80,99 @@ void order_block(groceryItem* items, std::size_t n, LoadOrder& names, groceryIte
     last = n > 0 ? &items[n - 1] : nullptr;
 }
 
+// Writes `size` bytes from `bytes` in pieces of about 1 MiB, which cost the
+// kernel less than one huge write or many small ones.
+bool write_bytes(SafeFile& out, const unsigned char* bytes, std::size_t size) {
+    constexpr std::size_t kPiece = kWriteChunkRecords * kRecordSize;
+    for (std::size_t at = 0; at < size; at += kPiece) {
+        if (!out.write(bytes + at, std::min(kPiece, size - at))) return false;
+    }
+    return true;
+}
+
+// prepare_data_file of records already encoded.
+bool prepare_bytes(SafeFile& out, const char* path, const unsigned char* bytes, std::size_t size,
+                   mode_t new_mode, const char* mode_from = nullptr) {
+    return out.create(path, Links::kFollow, new_mode, mode_from) && write_bytes(out, bytes, size) &&
+           out.sync();
+}
+
 }  // namespace
+
+RecordBlock::~RecordBlock() {
+    std::free(data_);
+}
+
+RecordBlock::RecordBlock(RecordBlock&& other) noexcept
+    : data_(other.data_), n_(other.n_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.n_ = other.capacity_ = 0;
+}
+
+RecordBlock& RecordBlock::operator=(RecordBlock&& other) noexcept {
+    if (this != &other) {
+        std::free(data_);
+        data_ = other.data_;
+        n_ = other.n_;
+        capacity_ = other.capacity_;
+        other.data_ = nullptr;
+        other.n_ = other.capacity_ = 0;
+    }
+    return *this;
+}
+
+groceryItem RecordBlock::operator[](std::size_t k) const {
+    groceryItem item = {};
+    decode_record(record(k), item);
+    return item;
+}
+
+bool RecordBlock::resize(std::size_t n) {
+    if (n > capacity_) {
+        // realloc moves a large block's pages rather than copying them.
+        std::size_t grown = std::max(n, capacity_ + capacity_ / 2);
+        if (grown > SIZE_MAX / kRecordSize) return false;
+        void* bigger = std::realloc(data_, grown * kRecordSize);
+        if (bigger == nullptr) return false;
+        data_ = static_cast<unsigned char*>(bigger);
+        capacity_ = grown;
+    }
+    n_ = n;
+    return true;
+}
+
+unsigned char* RecordBlock::add() {
+    return resize(n_ + 1) ? record(n_ - 1) : nullptr;
+}
+
+void RecordBlock::clear() {
+    std::free(data_);
+    data_ = nullptr;
+    n_ = capacity_ = 0;
+}
+
+bool encode_list(const groceryItem* start, RecordBlock& block) {
+    std::size_t n = records_up_to(start, SIZE_MAX);
+    block.clear();
+    if (!block.resize(n)) {
+        errno = ENOMEM;
+        return false;
+    }
+    std::size_t k = 0;
+    for (const groceryItem* item = start; item != nullptr; item = item->next) {
+        encode_record(*item, block.record(k++));
+    }
+    return true;
+}
+
+void order_records(RecordBlock& block) {
+    const std::size_t n = block.size();
+    if (n < 2) return;
+    LoadOrder names(RecordNames{block.record(0) + kOffName, kRecordSize}, n);
+    for (std::size_t k = 0; k < n; k++) names.add();
+    std::vector<uint32_t> order = names.finish();
+    place_records_in_order(block.record(0), order);
+}
 
 bool write_records(SafeFile& out, const groceryItem* start) {
     const std::size_t chunk_size = records_up_to(start, kWriteChunkRecords) * kRecordSize;
@@ -114,11 +208,23 @@ bool write_data_file(FileSystem& fs, const char* path, const groceryItem* start,
 SaveResult save_records(FileSystem& fs, const std::string& path, const groceryItem* start,
                         SaveFailure& failure,
                         const std::function<bool(SaveFailure&)>& before_replace) {
+    RecordBlock records;
+    if (!encode_list(start, records)) {
+        failure = {path, ENOMEM};
+        return SaveResult::kNothingSaved;
+    }
+    return save_records(fs, path, records, failure, before_replace);
+}
+
+SaveResult save_records(FileSystem& fs, const std::string& path, const RecordBlock& records,
+                        SaveFailure& failure,
+                        const std::function<bool(SaveFailure&)>& before_replace) {
     // The new file is complete and synced before anything else changes, and
     // what must last before the old file goes has lasted before the rename.
+    const std::size_t size = records.size() * kRecordSize;
     SafeFile out(fs);
     failure = {path, 0};
-    if (!prepare_data_file(out, path.c_str(), start, default_file_mode())) {
+    if (!prepare_bytes(out, path.c_str(), records.record(0), size, default_file_mode())) {
         failure.error = errno;
         return SaveResult::kNothingSaved;
     }
@@ -130,7 +236,10 @@ SaveResult save_records(FileSystem& fs, const std::string& path, const groceryIt
     // The backup takes the data file's mode, owner and group at every save,
     // so that the copy is never more open than the records.
     failure = {path + kBackupSuffix, 0};
-    if (!write_data_file(fs, failure.file.c_str(), start, default_file_mode(), path.c_str())) {
+    SafeFile backup(fs);
+    if (!prepare_bytes(backup, failure.file.c_str(), records.record(0), size, default_file_mode(),
+                       path.c_str()) ||
+        !backup.commit()) {
         failure.error = errno;
         return SaveResult::kDataFileOnly;
     }

@@ -10,11 +10,55 @@
 
 #include "store/file_system.h"
 #include "store/item.h"
+#include "store/record.h"
 #include "store/safe_file.h"
 
 constexpr const char* kDataFile = "grocdat3";
 constexpr const char* kBackupSuffix = ".bak";  // the backup of any data file
 constexpr const char* kBackupFile = "grocdat3.bak";
+
+// Records encoded one after another, kRecordSize bytes each, in one block of
+// memory freed when the holder goes. It grows in place where the system can
+// move its pages rather than copy them, so that growing costs no second copy.
+class RecordBlock {
+public:
+    RecordBlock() = default;
+    ~RecordBlock();
+    RecordBlock(RecordBlock&& other) noexcept;
+    RecordBlock& operator=(RecordBlock&& other) noexcept;
+
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    unsigned char* record(std::size_t k) { return data_ + k * kRecordSize; }
+    const unsigned char* record(std::size_t k) const { return data_ + k * kRecordSize; }
+    // The name of the k-th record, NUL-terminated within its field.
+    const char* name(std::size_t k) const { return reinterpret_cast<const char*>(record(k)); }
+    // The k-th record decoded, its links null.
+    groceryItem operator[](std::size_t k) const;
+
+    // Makes the block hold `n` records, the first of them as they were and
+    // any new ones for the caller to fill (untouched, so that their pages
+    // are faulted in only once, by the filling); false, with the block as it
+    // was, when memory ran out.
+    bool resize(std::size_t n);
+    // Room for one more record at the end, for the caller to fill; null when
+    // memory ran out.
+    unsigned char* add();
+    void clear();
+
+private:
+    unsigned char* data_ = nullptr;
+    std::size_t n_ = 0, capacity_ = 0;
+};
+
+// Encodes every record from `start` into `block`, in list order. False, with
+// errno ENOMEM, when memory ran out.
+bool encode_list(const groceryItem* start, RecordBlock& block);
+
+// Orders the records of `block` as a load orders a file: by name, equal
+// names in the reverse of their place in the block. Throws std::bad_alloc
+// when memory runs out; the block is then as it was.
+void order_records(RecordBlock& block);
 
 // Writes every record from `start` to `out`, one 179-byte record each, in list
 // order. False when a write fails or memory runs out.
@@ -54,7 +98,13 @@ struct SaveFailure {
 // records go (the archive's append); false from it fails the save, and it
 // then says in its argument what failed. `failure` says what failed, unless
 // kSaved is returned.
+// The list is encoded once, and the same bytes go to both files.
 SaveResult save_records(FileSystem& fs, const std::string& path, const groceryItem* start,
+                        SaveFailure& failure,
+                        const std::function<bool(SaveFailure&)>& before_replace = nullptr);
+
+// The same save of records already encoded in list order.
+SaveResult save_records(FileSystem& fs, const std::string& path, const RecordBlock& records,
                         SaveFailure& failure,
                         const std::function<bool(SaveFailure&)>& before_replace = nullptr);
 

@@ -40,12 +40,8 @@ constexpr std::size_t kSparseTies = 16;
 // number, zeros from the NUL on, so that numbers compare as those bytes do.
 // The eight bytes are read at once: they lie within the record even where
 // they run past the name's field, and what follows the NUL counts for nothing.
-inline uint64_t name_key(const groceryItem& item, std::size_t offset = 0) {
-    static_assert(offsetof(groceryItem, item_Name) + kTextSize + kKeyBytes <= sizeof(groceryItem),
-                  "eight bytes from any byte of the name lie within the record");
-    const unsigned char* at =
-        reinterpret_cast<const unsigned char*>(&item) + offsetof(groceryItem, item_Name) + offset;
-    uint64_t word = load_little_endian64(at);
+inline uint64_t name_key(const unsigned char* name, std::size_t offset = 0) {
+    uint64_t word = load_little_endian64(name + offset);
     const uint64_t zero_bytes = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
     if (zero_bytes != 0) {
         const int kept = __builtin_ctzll(zero_bytes) / 8;  // bytes before the first NUL
@@ -236,13 +232,13 @@ void sort_all(std::vector<uint32_t>& order, const std::vector<uint64_t>& keys, S
 // are marked first and read in file order, front to back through the block,
 // which costs far less than as many reads at random places.
 void next_keys(std::vector<uint64_t>& keys, const std::vector<uint32_t>& order,
-               const std::vector<TieRun>& runs, const groceryItem* items, std::size_t offset) {
+               const std::vector<TieRun>& runs, const RecordNames& items, std::size_t offset) {
     std::size_t tied = 0;
     for (const TieRun& run : runs) tied += run.end - run.first;
     if (tied < keys.size() / kSparseTies) {
         for (const TieRun& run : runs) {
             for (uint32_t k = run.first; k < run.end; k++) {
-                if (k + kLookAhead < run.end) fetch(items[order[k + kLookAhead]].item_Name, 32);
+                if (k + kLookAhead < run.end) fetch(items[order[k + kLookAhead]], 32);
                 keys[order[k]] = name_key(items[order[k]], offset);
             }
         }
@@ -252,14 +248,14 @@ void next_keys(std::vector<uint64_t>& keys, const std::vector<uint32_t>& order,
         for (uint32_t k = run.first; k < run.end; k++) keys[order[k]] = kToRead;
     }
     for (std::size_t f = 0; f < keys.size(); f++) {
-        if (f + kLookAhead < keys.size()) __builtin_prefetch(items[f + kLookAhead].item_Name);
+        if (f + kLookAhead < keys.size()) __builtin_prefetch(items[f + kLookAhead]);
         if (keys[f] == kToRead) keys[f] = name_key(items[f], offset);
     }
 }
 
 // The list order of records whose first keys are `keys` (in file order), the
 // names read from `items` where the keys tie.
-std::vector<uint32_t> sort_by_name(std::vector<uint64_t>& keys, const groceryItem* items) {
+std::vector<uint32_t> sort_by_name(std::vector<uint64_t>& keys, const RecordNames& items) {
     const std::size_t n = keys.size();
     std::vector<uint32_t> order(n);
     Sorting s;
@@ -279,7 +275,7 @@ std::vector<uint32_t> sort_by_name(std::vector<uint64_t>& keys, const groceryIte
 // words, and words compare as the names do.
 using NameWords = std::array<uint64_t, kTextSize / kKeyBytes + 1>;
 
-NameWords name_words(const groceryItem& item, uint64_t key) {
+NameWords name_words(const unsigned char* item, uint64_t key) {
     NameWords words{};
     words[0] = key;
     for (std::size_t w = 1; w < words.size() && name_goes_on(words[w - 1]); w++) {
@@ -297,7 +293,7 @@ struct LoadOrder::Groups {
 
     // The group of the record's name, whose first eight bytes are `key`, or
     // false when that would make too many groups.
-    bool add(const groceryItem& item, uint64_t key, uint16_t& group) {
+    bool add(const unsigned char* item, uint64_t key, uint16_t& group) {
         const NameWords name = name_words(item, key);
         for (uint32_t s = first_slot(name);; s = (s + 1) & (kGroupSlots - 1)) {
             uint32_t g = slots[s];
@@ -350,7 +346,16 @@ struct LoadOrder::Groups {
 };
 
 LoadOrder::LoadOrder(const groceryItem* items, std::size_t expected)
-    : items_(items), groups_(new Groups) {
+    : LoadOrder(RecordNames{reinterpret_cast<const unsigned char*>(items) +
+                                offsetof(groceryItem, item_Name),
+                            sizeof(groceryItem)},
+                expected) {
+    static_assert(offsetof(groceryItem, item_Name) + kTextSize + 8 <= sizeof(groceryItem),
+                  "eight bytes from any byte of the name lie within the record");
+}
+
+LoadOrder::LoadOrder(const RecordNames& names, std::size_t expected)
+    : items_(names), groups_(new Groups) {
     keys_.reserve(expected);
     group_of_.reserve(expected);
 }
@@ -361,7 +366,7 @@ LoadOrder::~LoadOrder() {
 
 void LoadOrder::add() {
     const uint32_t k = static_cast<uint32_t>(added_++);
-    const groceryItem& item = items_[k];
+    const unsigned char* item = items_[k];
     const uint64_t key = name_key(item);
     if (groups_ != nullptr) {
         group_of_.emplace_back();
@@ -382,7 +387,8 @@ void LoadOrder::add() {
 void LoadOrder::note_order(uint32_t k, uint64_t key) {
     int cmp = previous_key_ < key ? -1 : previous_key_ > key ? 1 : 0;
     if (cmp == 0 && name_goes_on(key)) {
-        cmp = std::strcmp(items_[k - 1].item_Name + kKeyBytes, items_[k].item_Name + kKeyBytes);
+        cmp = std::strcmp(reinterpret_cast<const char*>(items_[k - 1]) + kKeyBytes,
+                          reinterpret_cast<const char*>(items_[k]) + kKeyBytes);
     }
     if (cmp > 0) {
         in_order_ = false;
@@ -416,18 +422,27 @@ std::vector<uint32_t> LoadOrder::finish() {
 
 namespace {
 
-// Copies a record's contents into another position; the links stay with the
-// position.
-void move_contents(groceryItem& to, const groceryItem& from) {
-    std::memcpy(static_cast<void*>(&to), &from, offsetof(groceryItem, prior));
-}
+// A block of records `Stride` bytes apart whose first `Size` bytes are their
+// contents: what moves, while anything after it (a node's links) stays with
+// the position.
+template <std::size_t Stride, std::size_t Size>
+struct Slots {
+    unsigned char* first;
+    unsigned char* operator[](std::size_t k) const { return first + k * Stride; }
+    static void move(unsigned char* to, const unsigned char* from) { std::memcpy(to, from, Size); }
+};
+
+using NodeSlots = Slots<sizeof(groceryItem), offsetof(groceryItem, prior)>;
+using EncodedSlots = Slots<kRecordSize, kRecordSize>;
 
 // Follows each cycle of the permutation not yet placed, one copy per record.
-void place_by_cycles(groceryItem* items, std::vector<uint32_t>& order) {
+template <typename Block>
+void place_by_cycles(Block items, std::vector<uint32_t>& order) {
     std::size_t n = order.size();
+    unsigned char held[sizeof(groceryItem) > kRecordSize ? sizeof(groceryItem) : kRecordSize];
     for (std::size_t k = 0; k < n; k++) {
         if ((order[k] & kPlaced) || order[k] == k) continue;
-        groceryItem held = items[k];
+        Block::move(held, items[k]);
         std::size_t ahead = k;
         for (int d = 0; d < kLookAhead && order[ahead] != k; d++) ahead = order[ahead];
         std::size_t j = k;
@@ -435,31 +450,32 @@ void place_by_cycles(groceryItem* items, std::vector<uint32_t>& order) {
             std::size_t from = order[j];
             if (order[ahead] != k) {
                 ahead = order[ahead];
-                fetch(&items[ahead], sizeof(groceryItem));
+                fetch(items[ahead], sizeof(groceryItem));
             }
-            move_contents(items[j], items[from]);
+            Block::move(items[j], items[from]);
             order[j] = static_cast<uint32_t>(j) | kPlaced;
             j = from;
         }
-        move_contents(items[j], held);
+        Block::move(items[j], held);
         order[j] = static_cast<uint32_t>(j) | kPlaced;
     }
 }
 
-}  // namespace
-
-void place_in_order(groceryItem* items, std::vector<uint32_t>& order) {
-    // Following one cycle is a chain of dependent loads, each a cache miss in
-    // a large block, so the cycles are cut at every kMarkEvery-th position
-    // into pieces that are followed side by side, kLanes at a time. The record
-    // at each cut is copied aside first; the piece that ends there takes it
-    // from the copy, so the pieces can go in any order. Cycles without a cut
-    // are short and followed one by one afterwards.
+// Following one cycle is a chain of dependent loads, each a cache miss in a
+// large block, so the cycles are cut at every kMarkEvery-th position into
+// pieces that are followed side by side, kLanes at a time. The record at each
+// cut is copied aside first; the piece that ends there takes it from the
+// copy, so the pieces can go in any order. Cycles without a cut are short and
+// followed one by one afterwards.
+template <typename Block>
+void place_block(Block items, std::vector<uint32_t>& order) {
     constexpr std::size_t kMarkEvery = 256;
     constexpr std::size_t kLanes = 48;
+    constexpr std::size_t kSaved = sizeof(groceryItem);  // room for one record of either kind
     const std::size_t n = order.size();
-    std::vector<groceryItem> saved((n + kMarkEvery - 1) / kMarkEvery);
-    for (std::size_t m = 0; m < n; m += kMarkEvery) saved[m / kMarkEvery] = items[m];
+    std::vector<unsigned char> saved((n + kMarkEvery - 1) / kMarkEvery * kSaved);
+    for (std::size_t m = 0; m < n; m += kMarkEvery)
+        Block::move(&saved[m / kMarkEvery * kSaved], items[m]);
 
     struct Lane {
         std::size_t to, from;  // the position being filled and where its record is
@@ -473,7 +489,7 @@ void place_in_order(groceryItem* items, std::vector<uint32_t>& order) {
         for (; next_mark < n && !lane.active; next_mark += kMarkEvery) {
             if (order[next_mark] == next_mark) continue;
             lane = {next_mark, order[next_mark], true};
-            fetch(&items[lane.from], sizeof(groceryItem));
+            fetch(items[lane.from], sizeof(groceryItem));
             __builtin_prefetch(&order[lane.from]);
         }
     };
@@ -486,16 +502,26 @@ void place_in_order(groceryItem* items, std::vector<uint32_t>& order) {
             const std::size_t to = lane.to, from = lane.from;
             order[to] = static_cast<uint32_t>(to) | kPlaced;
             if (from % kMarkEvery == 0) {
-                move_contents(items[to], saved[from / kMarkEvery]);
+                Block::move(items[to], &saved[from / kMarkEvery * kSaved]);
                 start(lane);
                 continue;
             }
-            move_contents(items[to], items[from]);
+            Block::move(items[to], items[from]);
             lane = {from, order[from], true};
-            fetch(&items[lane.from], sizeof(groceryItem));
+            fetch(items[lane.from], sizeof(groceryItem));
             __builtin_prefetch(&order[lane.from]);
         }
     }
-    std::vector<groceryItem>().swap(saved);
+    std::vector<unsigned char>().swap(saved);
     place_by_cycles(items, order);
+}
+
+}  // namespace
+
+void place_in_order(groceryItem* items, std::vector<uint32_t>& order) {
+    place_block(NodeSlots{reinterpret_cast<unsigned char*>(items)}, order);
+}
+
+void place_records_in_order(unsigned char* records, std::vector<uint32_t>& order) {
+    place_block(EncodedSlots{records}, order);
 }

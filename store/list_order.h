@@ -16,6 +16,15 @@ struct TieRun {
     uint32_t first, end;
 };
 
+// The names of a block's records: the first record's name at `first`, each
+// next one `stride` bytes further on. The eight bytes after each name's field
+// lie within its record.
+struct RecordNames {
+    const unsigned char* first;
+    std::size_t stride;
+    const unsigned char* operator[](std::size_t k) const { return first + k * stride; }
+};
+
 // Takes the names of a load's records in file order and works out their list
 // order: in linear time when the names come already in order or are few
 // distinct ones, else by a radix sort on eight name bytes at a time, later
@@ -26,6 +35,8 @@ public:
     // `items` is the block the records are decoded into, in file order, and
     // `expected` the number of records the caller means to add.
     LoadOrder(const groceryItem* items, std::size_t expected);
+    // The same over the names of any block of records, such as encoded ones.
+    LoadOrder(const RecordNames& names, std::size_t expected);
     ~LoadOrder();
     LoadOrder(const LoadOrder&) = delete;
     LoadOrder& operator=(const LoadOrder&) = delete;
@@ -45,7 +56,7 @@ private:
     // Notes how the k-th record's name, whose key is `key`, stands to the one
     // before it, while the names are in order.
     void note_order(uint32_t k, uint64_t key);
-    const groceryItem* items_;
+    RecordNames items_;
     std::size_t added_ = 0;
     std::vector<uint64_t> keys_;      // each name's first eight bytes as a number, once needed
     std::vector<uint16_t> group_of_;  // each record's group while there are few names
@@ -59,6 +70,10 @@ private:
 // gives it; `order` is used up. Only the contents move: the links stay with
 // their positions.
 void place_in_order(groceryItem* items, std::vector<uint32_t>& order);
+
+// The same for a block of records encoded one after another, 179 bytes each,
+// all of whose bytes move.
+void place_records_in_order(unsigned char* records, std::vector<uint32_t>& order);
 
 // Links the record at position k of a block of n to its neighbours.
 inline void link_at(groceryItem* items, std::size_t k, std::size_t n) {
