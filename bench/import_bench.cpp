@@ -2,8 +2,8 @@
 // random rows, beside the floor of reading the same CSV in pieces of 64 KiB
 // and writing as many bytes as the data file takes to two files safely
 // (temporary file, write, sync, rename, directory sync), each with its peak
-// resident size. Beside them the save of both files from one encoded block,
-// and its floor.
+// resident size. Beside them the program's save of both files, and its
+// floor: the same bytes, encoded beforehand, written to both safely.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -205,26 +205,20 @@ bool write_data_file(FileSystem& fs, const char* path, const groceryItem* start,
     return prepare_data_file(out, path, start, new_mode, mode_from) && out.commit();
 }
 
-SaveResult save_records(FileSystem& fs, const std::string& path, const groceryItem* start,
-                        SaveFailure& failure,
-                        const std::function<bool(SaveFailure&)>& before_replace) {
-    RecordBlock records;
-    if (!encode_list(start, records)) {
-        failure = {path, ENOMEM};
-        return SaveResult::kNothingSaved;
-    }
-    return save_records(fs, path, records, failure, before_replace);
-}
+namespace {
 
-SaveResult save_records(FileSystem& fs, const std::string& path, const RecordBlock& records,
-                        SaveFailure& failure,
-                        const std::function<bool(SaveFailure&)>& before_replace) {
+// Makes the safe file of a path ready to commit, with the mode of the regular
+// file `mode_from` when given: the records written and synced.
+using Prepare = std::function<bool(SafeFile& out, const char* path, const char* mode_from)>;
+
+SaveResult save_with(FileSystem& fs, const std::string& path, const Prepare& prepare,
+                     SaveFailure& failure,
+                     const std::function<bool(SaveFailure&)>& before_replace) {
     // The new file is complete and synced before anything else changes, and
     // what must last before the old file goes has lasted before the rename.
-    const std::size_t size = records.size() * kRecordSize;
     SafeFile out(fs);
     failure = {path, 0};
-    if (!prepare_bytes(out, path.c_str(), records.record(0), size, default_file_mode())) {
+    if (!prepare(out, path.c_str(), nullptr)) {
         failure.error = errno;
         return SaveResult::kNothingSaved;
     }
@@ -237,14 +231,36 @@ SaveResult save_records(FileSystem& fs, const std::string& path, const RecordBlo
     // so that the copy is never more open than the records.
     failure = {path + kBackupSuffix, 0};
     SafeFile backup(fs);
-    if (!prepare_bytes(backup, failure.file.c_str(), records.record(0), size, default_file_mode(),
-                       path.c_str()) ||
-        !backup.commit()) {
+    if (!prepare(backup, failure.file.c_str(), path.c_str()) || !backup.commit()) {
         failure.error = errno;
         return SaveResult::kDataFileOnly;
     }
     failure = {};
     return SaveResult::kSaved;
+}
+
+}  // namespace
+
+SaveResult save_records(FileSystem& fs, const std::string& path, const groceryItem* start,
+                        SaveFailure& failure,
+                        const std::function<bool(SaveFailure&)>& before_replace) {
+    // Each file is encoded as it is written, a piece at a time in memory the
+    // cache holds: that costs less than one block of every record, whose
+    // pages would all be fresh.
+    auto prepare = [start](SafeFile& out, const char* file, const char* mode_from) {
+        return prepare_data_file(out, file, start, default_file_mode(), mode_from);
+    };
+    return save_with(fs, path, prepare, failure, before_replace);
+}
+
+SaveResult save_records(FileSystem& fs, const std::string& path, const RecordBlock& records,
+                        SaveFailure& failure,
+                        const std::function<bool(SaveFailure&)>& before_replace) {
+    const std::size_t size = records.size() * kRecordSize;
+    auto prepare = [&records, size](SafeFile& out, const char* file, const char* mode_from) {
+        return prepare_bytes(out, file, records.record(0), size, default_file_mode(), mode_from);
+    };
+    return save_with(fs, path, prepare, failure, before_replace);
 }
 
 LoadResult load_data_file(FileSystem& fs, const char* path, groceryItem*& start,

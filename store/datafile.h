@@ -98,12 +98,12 @@ struct SaveFailure {
 // records go (the archive's append); false from it fails the save, and it
 // then says in its argument what failed. `failure` says what failed, unless
 // kSaved is returned.
-// The list is encoded once, and the same bytes go to both files.
 SaveResult save_records(FileSystem& fs, const std::string& path, const groceryItem* start,
                         SaveFailure& failure,
                         const std::function<bool(SaveFailure&)>& before_replace = nullptr);
 
-// The same save of records already encoded in list order.
+// The same save of records already encoded in list order: the same bytes
+// go to both files.
 SaveResult save_records(FileSystem& fs, const std::string& path, const RecordBlock& records,
                         SaveFailure& failure,
                         const std::function<bool(SaveFailure&)>& before_replace = nullptr);
