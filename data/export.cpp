@@ -44,7 +44,7 @@ std::size_t read_records_at(FileSystem& fs, int fd, std::size_t first, std::size
 // Eight bytes of a record's name from byte `at` on as one big-endian number,
 // zeros from the NUL on and past the bytes decoding keeps, so that numbers
 // compare as the decoded names do.
-uint64_t name_word(const unsigned char* record, std::size_t at) {
+inline uint64_t name_word(const unsigned char* record, std::size_t at) {
     uint64_t word = load_little_endian64(record + kOffName + at);
     if (at + 8 > kNameBytes) word &= ~uint64_t{0} >> (8 * (at + 8 - kNameBytes));
     const uint64_t zero_bytes = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
@@ -97,7 +97,7 @@ public:
             if (cmp < 0 && !write_run()) return false;
         }
         if (run_ == 0) run_first_ = taken_;
-        head_ = (head_ + 1) % held_.size();
+        head_ = head_ + 1 == held_.size() ? 0 : head_ + 1;
         decode_record(record, held_[head_]);
         held_count_ = std::min(held_count_ + 1, held_.size());
         run_++;
@@ -107,10 +107,11 @@ public:
 
     // Writes the run taken last. False when it cannot be read again.
     bool write_run() {
-        for (std::size_t k = 0; k < held_count_; k++) {
-            csv_.row(held_[(head_ + held_.size() - k) % held_.size()]);
+        for (std::size_t k = 0, at = head_; k < held_count_; k++) {
+            csv_.row(held_[at]);
+            at = at == 0 ? held_.size() - 1 : at - 1;
         }
-        const bool read = write_again(run_first_, run_ - held_count_);
+        const bool read = run_ == held_count_ || write_again(run_first_, run_ - held_count_);
         run_ = held_count_ = 0;
         head_ = held_.size() - 1;  // a run starts at the first place, which stays in the cache
         return read;
