@@ -148,6 +148,23 @@ TEST(Export, AFailedReadEndsTheRecordsWhereALoadEndsThem) {
     EXPECT_EQ(out.str(), loaded_csv("first", CsvFormat()));
 }
 
+TEST(Export, SaysSoWhenTheFileChangesBetweenItsTwoPasses) {
+    TempDir dir;
+    ASSERT_TRUE(write_file("grocdat3", records_named({"a", "b", "c"})));
+    FaultFileSystem fs;
+    int preads = 0;
+    fs.before = [&preads](const FaultFileSystem::Step& step) {
+        // Rewritten in place between the order's pass and the rows' pass.
+        if (step.call == "pread" && ++preads == 2) {
+            ASSERT_TRUE(write_file("grocdat3", records_named({"c", "b", "a"})));
+        }
+    };
+    ToolRun run = tool({"export"}, fs);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "pantrovo-data: grocdat3 changed while it was written, or could not be read again\n");
+}
+
 TEST(Export, RefusesWhatALoadRefuses) {
     TempDir dir;
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
