@@ -149,6 +149,11 @@ bool load_list(FileSystem& fs, const std::string& path, bool missing_ok, HeldLis
     OpenFile in(fs, -1);
     if (!open_data_file(fs, path, missing_ok, in, error)) return false;
     if (!in.is_open()) return true;
+    return load_open_list(fs, in, path, list, error);
+}
+
+bool load_open_list(FileSystem& fs, const OpenFile& in, const std::string& path, HeldList& list,
+                    std::string& error) {
     if (!read_data_file(fs, in.fd(), list.start, list.last)) {
         error = "out of memory reading " + path;
         return false;

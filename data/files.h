@@ -45,6 +45,12 @@ bool read_whole_file(FileSystem& fs, const std::string& path, std::string& bytes
 bool load_list(FileSystem& fs, const std::string& path, bool missing_ok, HeldList& list,
                std::string& error);
 
+// Replaces the list by the records of the data file `path` open in `in`,
+// read from the file position on, as load_list reads them. False, with
+// `error` set as load_list sets it, when memory runs out.
+bool load_open_list(FileSystem& fs, const OpenFile& in, const std::string& path, HeldList& list,
+                    std::string& error);
+
 // Opens the data file `path` for reading as load_list opens it, into `in`. A
 // missing file leaves `in` closed and is no failure when `missing_ok`. False,
 // with `error` set as load_list sets it, when it cannot be opened or is not a

@@ -22,6 +22,7 @@
 #include "data/days.h"
 #include "data/deal.h"
 #include "data/due.h"
+#include "data/export.h"
 #include "data/files.h"
 #include "data/help_format.h"
 #include "data/history.h"
@@ -139,10 +140,8 @@ int do_export(const Options& o, bool removed, std::ostream& out, std::ostream& e
     CsvFormat format;
     if (int status = csv_format(o, format, err)) return status;
     if (removed) return do_export_removed(o, format, out, err);
-    HeldList list;
     std::string error;
-    if (!load_list(*o.fs, o.file, false, list, error)) return fail(err, error);
-    write_csv(list.start, out, format);
+    if (!export_data_file(*o.fs, o.file, format, out, error)) return fail(err, error);
     return finish(out, err);
 }
 

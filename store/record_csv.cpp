@@ -206,23 +206,34 @@ std::string csv_row(const groceryItem& item, const CsvFormat& format) {
     return std::string(row, put_row(row, item, format));
 }
 
-void write_csv(const groceryItem* start, std::ostream& out, const CsvFormat& format) {
-    std::vector<char> buffer(kBufferSize + kRowMost);
-    char* const begin = buffer.data();
-    char* end = begin;
-    auto flush = [&] {
-        out.write(begin, static_cast<std::streamsize>(end - begin));
-        end = begin;
-    };
-    std::string header = csv_header(format);
-    end = std::copy(header.begin(), header.end(), end);
+CsvWriter::CsvWriter(std::ostream& out, const CsvFormat& format)
+    : out_(out), format_(format), buffer_(kBufferSize + kRowMost) {}
+
+void CsvWriter::header() {
+    // The header is shorter than a row at its longest, so it fits as a row does.
+    const std::string text = csv_header(format_) + "\r\n";
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+    if (used_ >= kBufferSize) flush();
+}
+
+void CsvWriter::row(const groceryItem& item) {
+    char* const begin = buffer_.data();
+    char* end = put_row(begin + used_, item, format_);
     *end++ = '\r';
     *end++ = '\n';
-    for (const groceryItem* i = start; i != nullptr; i = i->next) {
-        end = put_row(end, *i, format);
-        *end++ = '\r';
-        *end++ = '\n';
-        if (static_cast<std::size_t>(end - begin) >= kBufferSize) flush();
-    }
-    flush();
+    used_ = static_cast<std::size_t>(end - begin);
+    if (used_ >= kBufferSize) flush();
+}
+
+void CsvWriter::flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+    used_ = 0;
+}
+
+void write_csv(const groceryItem* start, std::ostream& out, const CsvFormat& format) {
+    CsvWriter writer(out, format);
+    writer.header();
+    for (const groceryItem* i = start; i != nullptr; i = i->next) writer.row(*i);
+    writer.flush();
 }

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/item.h"
 
@@ -57,6 +58,28 @@ std::string csv_header(const CsvFormat& format = CsvFormat());
 
 // The record's ten fields as one row, without a line end.
 std::string csv_row(const groceryItem& item, const CsvFormat& format = CsvFormat());
+
+// Rows written one at a time, each ended by CRLF, into a buffer that goes to
+// the stream whenever 64 KiB of it are filled, and at flush(). The writer
+// does not flush itself when it goes.
+class CsvWriter {
+public:
+    CsvWriter(std::ostream& out, const CsvFormat& format);
+    CsvWriter(const CsvWriter&) = delete;
+    CsvWriter& operator=(const CsvWriter&) = delete;
+    // The header row.
+    void header();
+    // The record's row.
+    void row(const groceryItem& item);
+    // Hands what the buffer holds to the stream.
+    void flush();
+
+private:
+    std::ostream& out_;
+    CsvFormat format_;
+    std::vector<char> buffer_;  // room for a row beyond the 64 KiB
+    std::size_t used_ = 0;
+};
 
 // The header row and one row per record from `start`, each ended by CRLF.
 void write_csv(const groceryItem* start, std::ostream& out, const CsvFormat& format = CsvFormat());
