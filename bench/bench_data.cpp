@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -342,10 +343,16 @@ std::size_t count_of(const groceryItem* start) {
     return n;
 }
 
-bool run_process(const std::string& dir, const std::string& input,
-                 const std::vector<std::string>& args, long* peak_bytes) {
+namespace {
+
+// Runs `args` in `dir` with `input` as standard input and waits for it;
+// true when it ended with status 0, its peak resident size in `peak_bytes`.
+bool spawn_and_wait(const std::vector<std::string>& request, long& peak_bytes) {
+    const std::string &dir = request[0], &input = request[1];
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (std::size_t k = 2; k < request.size(); k++) {
+        argv.push_back(const_cast<char*>(request[k].c_str()));
+    }
     argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid < 0) return false;
@@ -362,6 +369,108 @@ bool run_process(const std::string& dir, const std::string& input,
     int status = 0;
     struct rusage usage;
     if (wait4(pid, &status, 0, &usage) != pid) return false;
-    if (peak_bytes != nullptr) *peak_bytes = usage.ru_maxrss * 1024L;  // Linux gives kB
+    peak_bytes = usage.ru_maxrss * 1024L;  // Linux gives kB
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool write_all(int fd, const void* bytes, std::size_t size) {
+    const char* p = static_cast<const char*>(bytes);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool read_all(int fd, void* bytes, std::size_t size) {
+    char* p = static_cast<char*>(bytes);
+    while (size > 0) {
+        ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The launcher's end of its two pipes, or -1 before it is started.
+int to_launcher = -1, from_launcher = -1;
+
+// A request: a count of texts, then each as its length and its bytes.
+bool read_request(int fd, std::vector<std::string>& request) {
+    uint32_t count = 0;
+    if (!read_all(fd, &count, sizeof count)) return false;
+    request.assign(count, std::string());
+    for (std::string& text : request) {
+        uint32_t size = 0;
+        if (!read_all(fd, &size, sizeof size)) return false;
+        text.resize(size);
+        if (!read_all(fd, text.data(), size)) return false;
+    }
+    return true;
+}
+
+[[noreturn]] void serve_requests(int in, int out) {
+    std::vector<std::string> request;
+    while (read_request(in, request)) {
+        long peak = 0;
+        const int32_t ok = spawn_and_wait(request, peak) ? 1 : 0;
+        const int64_t peak64 = peak;
+        if (!write_all(out, &ok, sizeof ok) || !write_all(out, &peak64, sizeof peak64)) break;
+    }
+    _exit(0);
+}
+
+}  // namespace
+
+void start_launcher() {
+    int requests[2], replies[2];
+    if (pipe(requests) != 0 || pipe(replies) != 0) die("pipe");
+    pid_t pid = fork();
+    if (pid < 0) die("fork");
+    if (pid == 0) {
+        ::close(requests[1]);
+        ::close(replies[0]);
+        serve_requests(requests[0], replies[1]);
+    }
+    ::close(requests[0]);
+    ::close(replies[1]);
+    to_launcher = requests[1];
+    from_launcher = replies[0];
+}
+
+bool run_process(const std::string& dir, const std::string& input,
+                 const std::vector<std::string>& args, long* peak_bytes) {
+    std::vector<std::string> request = {dir, input};
+    request.insert(request.end(), args.begin(), args.end());
+    long peak = 0;
+    bool ok = false;
+    if (to_launcher < 0) {
+        ok = spawn_and_wait(request, peak);
+    } else {
+        std::string bytes;
+        auto put = [&bytes](uint32_t n) {
+            bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
+        };
+        put(static_cast<uint32_t>(request.size()));
+        for (const std::string& text : request) {
+            put(static_cast<uint32_t>(text.size()));
+            bytes += text;
+        }
+        int32_t status = 0;
+        int64_t peak64 = 0;
+        if (!write_all(to_launcher, bytes.data(), bytes.size()) ||
+            !read_all(from_launcher, &status, sizeof status) ||
+            !read_all(from_launcher, &peak64, sizeof peak64)) {
+            die("the launcher");
+        }
+        ok = status == 1;
+        peak = static_cast<long>(peak64);
+    }
+    if (peak_bytes != nullptr) *peak_bytes = peak;
+    return ok;
 }

@@ -67,8 +67,14 @@ void load_file(const std::string& path, groceryItem*& start, groceryItem*& last)
 // The number of records in the list from `start`.
 std::size_t count_of(const groceryItem* start);
 
+// Starts the launcher: a copy of this process, made while it is still small,
+// that starts the processes run_process asks for. A process started straight
+// from a large one would count that one's pages in its peak.
+void start_launcher();
+
 // Runs the program `args` (its path first) in `dir` with standard input from
-// the file `input` and the output thrown away; true when it ended with status 0.
-// `peak_bytes`, when given, gets the process's peak resident size.
+// the file `input` and the output thrown away, through the launcher once it
+// is started; true when it ended with status 0. `peak_bytes`, when given,
+// gets the process's peak resident size.
 bool run_process(const std::string& dir, const std::string& input,
                  const std::vector<std::string>& args, long* peak_bytes = nullptr);

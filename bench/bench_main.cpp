@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         ::close(fd);
         return 0;
     }
+    start_launcher();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
