@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "data/csv_read.h"
 #include "data/files.h"
@@ -150,6 +151,7 @@ Archive read_archive(std::string_view text, std::vector<std::string>& problems) 
     Archive archive;
     std::size_t whole = kept_length(text);
     archive.cut_short = text.size() - whole;
+    archive.rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     bool have_header = false;
     auto on_row = [&](const CsvRow& row) {
         std::string at = std::to_string(row.line) + ":";
@@ -250,13 +252,16 @@ uint64_t fingerprint(const groceryItem& item) {
 
 }  // namespace
 
-HeldRecords::HeldRecords(const Archive& archive) {
+HeldRecords::HeldRecords(const Archive& archive) : keys_(archive.rows.size() * kRecordSize, '\0') {
     std::size_t bits = 1024;
     while (bits < 16 * archive.rows.size()) bits *= 2;
     marks_.assign(archive.rows.empty() ? 0 : bits, false);
-    for (const ArchivedRecord& r : archive.rows) {
-        held_.emplace(record_key(r.item), 0);
-        const uint64_t f = fingerprint(r.item);
+    held_.reserve(archive.rows.size());
+    for (std::size_t k = 0; k < archive.rows.size(); k++) {
+        const groceryItem& item = archive.rows[k].item;
+        encode_record(item, reinterpret_cast<unsigned char*>(&keys_[k * kRecordSize]));
+        held_.emplace(key(k), 0);
+        const uint64_t f = fingerprint(item);
         marks_[f & (bits - 1)] = true;
         fingerprints_.push_back(f);
     }
@@ -270,11 +275,17 @@ void HeldRecords::count(const groceryItem& item) {
         !std::binary_search(fingerprints_.begin(), fingerprints_.end(), f)) {
         return;
     }
-    auto h = held_.find(record_key(item));
+    unsigned char bytes[kRecordSize];
+    encode_record(item, bytes);
+    auto h = held_.find(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
     if (h != held_.end()) h->second++;
 }
 
-std::size_t HeldRecords::of(const std::string& key) const {
+std::string_view HeldRecords::key(std::size_t k) const {
+    return std::string_view(keys_).substr(k * kRecordSize, kRecordSize);
+}
+
+std::size_t HeldRecords::of(std::string_view key) const {
     auto h = held_.find(key);
     return h == held_.end() ? 0 : h->second;
 }
@@ -289,21 +300,25 @@ std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
 std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
                                                       const HeldRecords& held) {
     struct Seen {
-        std::map<std::string, std::size_t> per_run;  // rows of this record by removed_on
-        std::size_t most = 0;                        // the most rows in one run
+        // Rows of this record by removed_on; a record is removed in few runs.
+        std::vector<std::pair<std::string_view, std::size_t>> per_run;
+        std::size_t most = 0;  // the most rows in one run
     };
-    std::map<std::string, Seen> seen;
-    std::vector<std::string> keys;
-    for (const ArchivedRecord& r : archive.rows) {
-        keys.push_back(record_key(r.item));
-        Seen& s = seen[keys.back()];
-        s.most = std::max(s.most, ++s.per_run[r.removed_on]);
+    std::unordered_map<std::string_view, Seen> seen;
+    seen.reserve(archive.rows.size());
+    for (std::size_t k = 0; k < archive.rows.size(); k++) {
+        Seen& s = seen[held.key(k)];
+        const std::string_view run = archive.rows[k].removed_on;
+        auto r = std::find_if(s.per_run.begin(), s.per_run.end(),
+                              [run](const auto& p) { return p.first == run; });
+        if (r == s.per_run.end()) r = s.per_run.insert(r, {run, 0});
+        s.most = std::max(s.most, ++r->second);
     }
     // From the end, so that the last rows of a record are the ones kept.
     std::vector<const ArchivedRecord*> kept;
     for (std::size_t k = archive.rows.size(); k-- > 0;) {
-        Seen& s = seen[keys[k]];
-        if (s.most > held.of(keys[k])) {
+        Seen& s = seen[held.key(k)];
+        if (s.most > held.of(held.key(k))) {
             s.most--;
             kept.push_back(&archive.rows[k]);
         }

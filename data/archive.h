@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "store/file_system.h"
@@ -60,10 +61,13 @@ public:
     // Takes one record of the data file.
     void count(const groceryItem& item);
     // How many of the records taken have the fields `key` (record_key).
-    std::size_t of(const std::string& key) const;
+    std::size_t of(std::string_view key) const;
+    // The record_key of the archive's row k.
+    std::string_view key(std::size_t k) const;
 
 private:
-    std::map<std::string, std::size_t, std::less<>> held_;  // by record_key
+    std::string keys_;                                        // the rows' keys, one after another
+    std::unordered_map<std::string_view, std::size_t> held_;  // by key, into keys_
     // The keys' fingerprints, sorted, and a bit for each in a table small
     // enough for the cache: most records are passed over at one look, and
     // nearly all the others at a second, without their key.
@@ -71,7 +75,8 @@ private:
     std::vector<uint64_t> fingerprints_;
 };
 
-// archived_purchases, the list's records counted in `held`.
+// archived_purchases, the list's records counted in `held`, which was made
+// of `archive`.
 std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
                                                       const HeldRecords& held);
 
