@@ -255,14 +255,15 @@ uint64_t fingerprint(const groceryItem& item) {
 HeldRecords::HeldRecords(const Archive& archive) : keys_(archive.rows.size() * kRecordSize, '\0') {
     std::size_t bits = 1024;
     while (bits < 16 * archive.rows.size()) bits *= 2;
-    marks_.assign(archive.rows.empty() ? 0 : bits, false);
+    marks_.assign(archive.rows.empty() ? 0 : bits / 64, 0);
     held_.reserve(archive.rows.size());
     for (std::size_t k = 0; k < archive.rows.size(); k++) {
         const groceryItem& item = archive.rows[k].item;
         encode_record(item, reinterpret_cast<unsigned char*>(&keys_[k * kRecordSize]));
         held_.emplace(key(k), 0);
         const uint64_t f = fingerprint(item);
-        marks_[f & (bits - 1)] = true;
+        // The word by the low bits, the bit in it by the six highest.
+        marks_[static_cast<std::size_t>(f) & (marks_.size() - 1)] |= uint64_t{1} << (f >> 58);
         fingerprints_.push_back(f);
     }
     std::sort(fingerprints_.begin(), fingerprints_.end());
@@ -271,7 +272,8 @@ HeldRecords::HeldRecords(const Archive& archive) : keys_(archive.rows.size() * k
 void HeldRecords::count(const groceryItem& item) {
     if (held_.empty()) return;
     const uint64_t f = fingerprint(item);
-    if (!marks_[f & (marks_.size() - 1)] ||
+    const uint64_t word = marks_[static_cast<std::size_t>(f) & (marks_.size() - 1)];
+    if ((word >> (f >> 58) & 1) == 0 ||
         !std::binary_search(fingerprints_.begin(), fingerprints_.end(), f)) {
         return;
     }

@@ -71,7 +71,7 @@ private:
     // The keys' fingerprints, sorted, and a bit for each in a table small
     // enough for the cache: most records are passed over at one look, and
     // nearly all the others at a second, without their key.
-    std::vector<bool> marks_;
+    std::vector<uint64_t> marks_;  // 64 bits a word
     std::vector<uint64_t> fingerprints_;
 };
 

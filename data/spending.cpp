@@ -42,7 +42,10 @@ std::optional<long long> price_cents(float price) {
     // A float times 100 is exact in a double (24 bits and 7), so rounding it
     // half to even gives the cents "%.2f" prints, without the printing: so
     // for every float below the limit.
-    long long cents = static_cast<long long>(std::nearbyint(static_cast<double>(price) * 100.0));
+    // Adding and taking away 2^52 rounds a double below 2^52 to a whole
+    // number, half to even, as nearbyint does, without its call.
+    const double hundredths = static_cast<double>(price) * 100.0;
+    long long cents = static_cast<long long>((hundredths + 0x1p52) - 0x1p52);
     if (cents >= kPriceLimit) return std::nullopt;
     return cents;
 }
@@ -56,13 +59,21 @@ std::string money_text(long long cents) {
     return text;
 }
 
-bool usable_date(std::string_view date) {
-    if (date.size() != 8) return false;
-    for (char c : date) {
-        if (c < '0' || c > '9') return false;
+namespace {
+
+// usable_date of a NUL-terminated text, read no further than its NUL.
+bool usable_date_text(const char* date) {
+    for (int k = 0; k < 8; k++) {
+        if (date[k] < '0' || date[k] > '9') return false;
     }
     int month = (date[4] - '0') * 10 + (date[5] - '0');
-    return month >= 1 && month <= 12;
+    return date[8] == '\0' && month >= 1 && month <= 12;
+}
+
+}  // namespace
+
+bool usable_date(std::string_view date) {
+    return date.size() == 8 && usable_date_text(std::string(date).c_str());
 }
 
 namespace {
@@ -83,7 +94,7 @@ bool weigh(const Fields& p, const SpendingFilter& filter, Selection& s, long lon
         s.unpriced++;
         return false;
     }
-    if (!usable_date(p.date)) {
+    if (!usable_date_text(p.date)) {
         s.undated++;
         s.undated_cents += *price;
         return false;
