@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "data/text.h"
 
@@ -211,16 +212,31 @@ std::vector<std::string> note_warnings(const std::vector<groceryItem>& items) {
     return notes.warnings();
 }
 
-void NoteWarnings::add(const groceryItem& item) {
-    if (is_sentinel_name(item.item_Name)) return;
-    auto n = notes_.find(std::string_view(item.item_Name));
-    if (n == notes_.end()) n = notes_.emplace(item.item_Name, std::set<std::string>()).first;
-    n->second.insert(item.item_Comments);
+void NoteWarnings::add(std::string_view name, std::string_view note) {
+    // Records of one name stand together in a sorted file: one lookup for each run.
+    if (last_ == nullptr || last_->name != name) {
+        auto n = index_.find(name);
+        if (n != index_.end()) {
+            last_ = n->second;
+        } else {
+            Notes named{std::string(name), {}};
+            if (is_sentinel_name(named.name.c_str())) return;
+            last_ = &names_.emplace_back(std::move(named));
+            index_.emplace(last_->name, last_);
+        }
+    }
+    if (last_->notes.find(note) == last_->notes.end()) last_->notes.emplace(note);
 }
 
 std::vector<std::string> NoteWarnings::warnings() const {
+    std::vector<const Notes*> by_name;
+    for (const Notes& n : names_) by_name.push_back(&n);
+    std::sort(by_name.begin(), by_name.end(),
+              [](const Notes* a, const Notes* b) { return a->name < b->name; });
     std::vector<std::string> warnings;
-    for (const auto& [name, recorded] : notes_) {
+    for (const Notes* n : by_name) {
+        const std::string& name = n->name;
+        const std::set<std::string, std::less<>>& recorded = n->notes;
         std::map<Family, std::string> families;  // the first note of each family
         for (const std::string& note : recorded) {
             Family family = basis_of(note).family;

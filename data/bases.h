@@ -4,12 +4,14 @@
 // other note a basis of its own. Also the warnings check gives of a name's notes.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "store/item.h"
@@ -56,9 +58,20 @@ std::vector<std::string> note_warnings(const std::vector<groceryItem>& items);
 // name's distinct notes are kept.
 class NoteWarnings {
 public:
-    void add(const groceryItem& item);
+    NoteWarnings() = default;
+    NoteWarnings(const NoteWarnings&) = delete;  // the index points into names_
+    NoteWarnings& operator=(const NoteWarnings&) = delete;
+    void add(const groceryItem& item) { add(item.item_Name, item.item_Comments); }
+    // Takes the name and note of one record.
+    void add(std::string_view name, std::string_view note);
     std::vector<std::string> warnings() const;
 
 private:
-    std::map<std::string, std::set<std::string>, std::less<>> notes_;  // by name, as recorded
+    struct Notes {
+        std::string name;
+        std::set<std::string, std::less<>> notes;
+    };
+    std::deque<Notes> names_;  // in the order first seen; an element never moves
+    std::unordered_map<std::string_view, Notes*> index_;  // keyed by the texts in names_
+    Notes* last_ = nullptr;  // the last record's name, looked up again only when it changes
 };
