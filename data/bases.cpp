@@ -6,9 +6,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
-#include <utility>
 
 #include "data/text.h"
 
@@ -212,31 +212,41 @@ std::vector<std::string> note_warnings(const std::vector<groceryItem>& items) {
     return notes.warnings();
 }
 
+bool NoteWarnings::Pair::operator==(const Pair& other) const {
+    uint64_t differ = 0;
+    for (int k = 0; k < 8; k++) differ |= words[k] ^ other.words[k];
+    return differ == 0;
+}
+
+std::size_t NoteWarnings::PairHash::operator()(const Pair& pair) const {
+    // Each word by a multiplier of its own, so that the products need not wait on each other.
+    static constexpr uint64_t kTimes[8] = {
+        0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0xD6E8FEB86659FD93u,
+        0xFF51AFD7ED558CCDu, 0xC4CEB9FE1A85EC53u, 0x94D049BB133111EBu, 0xBF58476D1CE4E5B9u};
+    uint64_t h = 0;
+    for (int k = 0; k < 8; k++) h += (pair.words[k] ^ (pair.words[k] >> 31)) * kTimes[k];
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
 void NoteWarnings::add(std::string_view name, std::string_view note) {
-    // Records of one name stand together in a sorted file: one lookup for each run.
-    if (last_ == nullptr || last_->name != name) {
-        auto n = index_.find(name);
-        if (n != index_.end()) {
-            last_ = n->second;
-        } else {
-            Notes named{std::string(name), {}};
-            if (is_sentinel_name(named.name.c_str())) return;
-            last_ = &names_.emplace_back(std::move(named));
-            index_.emplace(last_->name, last_);
-        }
-    }
-    if (last_->notes.find(note) == last_->notes.end()) last_->notes.emplace(note);
+    Pair pair = {};
+    char* bytes = reinterpret_cast<char*>(pair.words);
+    std::memcpy(bytes, name.data(), name.size() < 32 ? name.size() : 31);
+    std::memcpy(bytes + 32, note.data(), note.size() < 32 ? note.size() : 31);
+    if (pair == last_) return;
+    last_ = pair;
+    if (pairs_.count(pair) != 0) return;
+    if (!is_sentinel_name(std::string(name).c_str())) pairs_.insert(pair);
 }
 
 std::vector<std::string> NoteWarnings::warnings() const {
-    std::vector<const Notes*> by_name;
-    for (const Notes& n : names_) by_name.push_back(&n);
-    std::sort(by_name.begin(), by_name.end(),
-              [](const Notes* a, const Notes* b) { return a->name < b->name; });
+    std::map<std::string, std::set<std::string>> notes;  // by name
+    for (const Pair& pair : pairs_) {
+        const char* bytes = reinterpret_cast<const char*>(pair.words);
+        notes[std::string(bytes, strnlen(bytes, 32))].emplace(bytes + 32, strnlen(bytes + 32, 32));
+    }
     std::vector<std::string> warnings;
-    for (const Notes* n : by_name) {
-        const std::string& name = n->name;
-        const std::set<std::string, std::less<>>& recorded = n->notes;
+    for (const auto& [name, recorded] : notes) {
         std::map<Family, std::string> families;  // the first note of each family
         for (const std::string& note : recorded) {
             Family family = basis_of(note).family;

@@ -4,14 +4,14 @@
 // other note a basis of its own. Also the warnings check gives of a name's notes.
 #pragma once
 
-#include <deque>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "store/item.h"
@@ -58,20 +58,21 @@ std::vector<std::string> note_warnings(const std::vector<groceryItem>& items);
 // name's distinct notes are kept.
 class NoteWarnings {
 public:
-    NoteWarnings() = default;
-    NoteWarnings(const NoteWarnings&) = delete;  // the index points into names_
-    NoteWarnings& operator=(const NoteWarnings&) = delete;
     void add(const groceryItem& item) { add(item.item_Name, item.item_Comments); }
-    // Takes the name and note of one record.
+    // Takes the name and note of one record, each of at most 29 bytes.
     void add(std::string_view name, std::string_view note);
     std::vector<std::string> warnings() const;
 
 private:
-    struct Notes {
-        std::string name;
-        std::set<std::string, std::less<>> notes;
+    // A name and one of its notes, each padded with NULs to 32 bytes, so
+    // that a pair is compared and hashed a word at a time.
+    struct Pair {
+        uint64_t words[8];
+        bool operator==(const Pair& other) const;
     };
-    std::deque<Notes> names_;  // in the order first seen; an element never moves
-    std::unordered_map<std::string_view, Notes*> index_;  // keyed by the texts in names_
-    Notes* last_ = nullptr;  // the last record's name, looked up again only when it changes
+    struct PairHash {
+        std::size_t operator()(const Pair& pair) const;
+    };
+    std::unordered_set<Pair, PairHash> pairs_;  // each name's distinct notes
+    Pair last_ = {};  // the last record's, not looked up again: a run of one name and note
 };
