@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -218,6 +219,12 @@ bool NoteWarnings::Pair::operator==(const Pair& other) const {
     return differ == 0;
 }
 
+bool NoteWarnings::Pair::same_name(const Pair& other) const {
+    uint64_t differ = 0;
+    for (int k = 0; k < 4; k++) differ |= words[k] ^ other.words[k];
+    return differ == 0;
+}
+
 std::size_t NoteWarnings::PairHash::operator()(const Pair& pair) const {
     // Each word by a multiplier of its own, so that the products need not wait on each other.
     static constexpr uint64_t kTimes[8] = {
@@ -233,8 +240,11 @@ void NoteWarnings::add(std::string_view name, std::string_view note) {
     char* bytes = reinterpret_cast<char*>(pair.words);
     std::memcpy(bytes, name.data(), name.size() < 32 ? name.size() : 31);
     std::memcpy(bytes + 32, note.data(), note.size() < 32 ? note.size() : 31);
-    if (pair == last_) return;
-    last_ = pair;
+    if (!pair.same_name(run_[0])) run_size_ = 0;
+    for (std::size_t k = 0; k < run_size_; k++) {
+        if (pair == run_[k]) return;
+    }
+    if (run_size_ < std::size(run_)) run_[run_size_++] = pair;
     if (pairs_.count(pair) != 0) return;
     if (!is_sentinel_name(std::string(name).c_str())) pairs_.insert(pair);
 }

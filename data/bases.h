@@ -69,10 +69,14 @@ private:
     struct Pair {
         uint64_t words[8];
         bool operator==(const Pair& other) const;
+        bool same_name(const Pair& other) const;
     };
     struct PairHash {
         std::size_t operator()(const Pair& pair) const;
     };
     std::unordered_set<Pair, PairHash> pairs_;  // each name's distinct notes
-    Pair last_ = {};  // the last record's, not looked up again: a run of one name and note
+    // The first pairs of the run of records of one name that the last record
+    // belongs to: in a sorted file, the notes of a name are looked up once a run.
+    Pair run_[4] = {};
+    std::size_t run_size_ = 0;
 };
