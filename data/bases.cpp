@@ -225,14 +225,35 @@ bool NoteWarnings::Pair::same_name(const Pair& other) const {
     return differ == 0;
 }
 
-std::size_t NoteWarnings::PairHash::operator()(const Pair& pair) const {
+uint64_t NoteWarnings::hash(const Pair& pair) {
     // Each word by a multiplier of its own, so that the products need not wait on each other.
     static constexpr uint64_t kTimes[8] = {
         0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0xD6E8FEB86659FD93u,
         0xFF51AFD7ED558CCDu, 0xC4CEB9FE1A85EC53u, 0x94D049BB133111EBu, 0xBF58476D1CE4E5B9u};
     uint64_t h = 0;
     for (int k = 0; k < 8; k++) h += (pair.words[k] ^ (pair.words[k] >> 31)) * kTimes[k];
-    return static_cast<std::size_t>(h ^ (h >> 32));
+    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9u;
+    return h ^ (h >> 32);
+}
+
+constexpr uint64_t kLowHalf = 0xFFFFFFFFu;
+
+std::size_t NoteWarnings::slot_of(const Pair& pair, uint64_t h) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const uint64_t s = slots_[i];
+        if (s == 0 || ((s & ~kLowHalf) == (h & ~kLowHalf) && pairs_[(s & kLowHalf) - 1] == pair)) {
+            return i;
+        }
+    }
+}
+
+void NoteWarnings::grow() {
+    slots_.assign(slots_.size() * 2, 0);
+    for (std::size_t k = 0; k < pairs_.size(); k++) {
+        const uint64_t h = hash(pairs_[k]);
+        slots_[slot_of(pairs_[k], h)] = (h & ~kLowHalf) | (k + 1);
+    }
 }
 
 void NoteWarnings::add(std::string_view name, std::string_view note) {
@@ -245,8 +266,12 @@ void NoteWarnings::add(std::string_view name, std::string_view note) {
         if (pair == run_[k]) return;
     }
     if (run_size_ < std::size(run_)) run_[run_size_++] = pair;
-    if (pairs_.count(pair) != 0) return;
-    if (!is_sentinel_name(std::string(name).c_str())) pairs_.insert(pair);
+    const uint64_t h = hash(pair);
+    const std::size_t slot = slot_of(pair, h);
+    if (slots_[slot] != 0 || is_sentinel_name(std::string(name).c_str())) return;
+    pairs_.push_back(pair);
+    slots_[slot] = (h & ~kLowHalf) | pairs_.size();
+    if (pairs_.size() * 2 > slots_.size()) grow();
 }
 
 std::vector<std::string> NoteWarnings::warnings() const {

@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "store/item.h"
@@ -71,10 +70,19 @@ private:
         bool operator==(const Pair& other) const;
         bool same_name(const Pair& other) const;
     };
-    struct PairHash {
-        std::size_t operator()(const Pair& pair) const;
-    };
-    std::unordered_set<Pair, PairHash> pairs_;  // each name's distinct notes
+    // The hash of a pair: its low bits choose the slot, its high half is kept in it.
+    static uint64_t hash(const Pair& pair);
+    // The slot of `pair`, whose hash is `h`: the one that holds it, or the free
+    // one where it goes.
+    std::size_t slot_of(const Pair& pair, uint64_t h) const;
+    // Doubles the slots, each pair put in again.
+    void grow();
+
+    std::vector<Pair> pairs_;  // each name's distinct notes, in the order first met
+    // An open-addressed index of pairs_, a power of two in size and never over
+    // half full: a pair's slot holds the high half of its hash and, in the low
+    // half, 1 + its place in pairs_; a free slot is 0.
+    std::vector<uint64_t> slots_ = std::vector<uint64_t>(64);
     // The first pairs of the run of records of one name that the last record
     // belongs to: in a sorted file, the notes of a name are looked up once a run.
     Pair run_[4] = {};
