@@ -205,6 +205,28 @@ std::string family_warning(const std::string& name, const std::map<Family, std::
     return text + ": plan compares only the purchases of one family with each other";
 }
 
+// Adds the warnings for the distinct `notes` of `name`, in byte order.
+void warn_of_notes(const std::string& name, const std::vector<std::string>& notes,
+                   std::vector<std::string>& warnings) {
+    std::map<Family, std::string> families;  // the first note of each family
+    for (const std::string& note : notes) {
+        Family family = basis_of(note).family;
+        if (family != Family::kOther) families.emplace(family, note);
+    }
+    if (families.size() > 1) warnings.push_back(family_warning(name, families));
+    for (auto a = notes.begin(); a != notes.end(); ++a) {
+        for (auto b = std::next(a); b != notes.end(); ++b) {
+            bool unmatched =
+                basis_of(*a).family == Family::kOther || basis_of(*b).family == Family::kOther;
+            if (!unmatched || !look_alike(*a, *b)) continue;
+            warnings.push_back("warning: " + shown(name) + " is recorded under " + shown(*a) +
+                               " and " + shown(*b) +
+                               ", which differ only by case, spelling or plural: plan takes "
+                               "them as different bases");
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> note_warnings(const std::vector<groceryItem>& items) {
@@ -275,30 +297,25 @@ void NoteWarnings::add(std::string_view name, std::string_view note) {
 }
 
 std::vector<std::string> NoteWarnings::warnings() const {
-    std::map<std::string, std::set<std::string>> notes;  // by name
-    for (const Pair& pair : pairs_) {
-        const char* bytes = reinterpret_cast<const char*>(pair.words);
-        notes[std::string(bytes, strnlen(bytes, 32))].emplace(bytes + 32, strnlen(bytes + 32, 32));
-    }
+    // By name, then note, as their bytes compare: the padding NULs sort first.
+    std::vector<const Pair*> sorted;
+    sorted.reserve(pairs_.size());
+    for (const Pair& pair : pairs_) sorted.push_back(&pair);
+    std::sort(sorted.begin(), sorted.end(), [](const Pair* a, const Pair* b) {
+        return std::memcmp(a->words, b->words, sizeof a->words) < 0;
+    });
+    auto text = [](const Pair* pair, std::size_t at) {
+        const char* bytes = reinterpret_cast<const char*>(pair->words) + at;
+        return std::string(bytes, strnlen(bytes, 32));
+    };
     std::vector<std::string> warnings;
-    for (const auto& [name, recorded] : notes) {
-        std::map<Family, std::string> families;  // the first note of each family
-        for (const std::string& note : recorded) {
-            Family family = basis_of(note).family;
-            if (family != Family::kOther) families.emplace(family, note);
+    for (std::size_t k = 0, end = 0; k < sorted.size(); k = end) {
+        std::vector<std::string> notes;
+        for (end = k; end < sorted.size() && sorted[end]->same_name(*sorted[k]); end++) {
+            notes.push_back(text(sorted[end], 32));
         }
-        if (families.size() > 1) warnings.push_back(family_warning(name, families));
-        for (auto a = recorded.begin(); a != recorded.end(); ++a) {
-            for (auto b = std::next(a); b != recorded.end(); ++b) {
-                bool unmatched =
-                    basis_of(*a).family == Family::kOther || basis_of(*b).family == Family::kOther;
-                if (!unmatched || !look_alike(*a, *b)) continue;
-                warnings.push_back("warning: " + shown(name) + " is recorded under " + shown(*a) +
-                                   " and " + shown(*b) +
-                                   ", which differ only by case, spelling or plural: plan takes "
-                                   "them as different bases");
-            }
-        }
+        // A single note keeps no purchases apart.
+        if (notes.size() > 1) warn_of_notes(text(sorted[k], 0), notes, warnings);
     }
     return warnings;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -78,7 +79,7 @@ private:
     // Doubles the slots, each pair put in again.
     void grow();
 
-    std::vector<Pair> pairs_;  // each name's distinct notes, in the order first met
+    std::deque<Pair> pairs_;  // each name's distinct notes, in the order first met
     // An open-addressed index of pairs_, a power of two in size and never over
     // half full: a pair's slot holds the high half of its hash and, in the low
     // half, 1 + its place in pairs_; a free slot is 0.
