@@ -59,7 +59,8 @@ std::vector<std::string> note_warnings(const std::vector<groceryItem>& items);
 class NoteWarnings {
 public:
     void add(const groceryItem& item) { add(item.item_Name, item.item_Comments); }
-    // Takes the name and note of one record, each of at most 29 bytes.
+    // Takes the name and note of one record: 29 bytes at most, as decoded; of a
+    // longer text only the first 31 count.
     void add(std::string_view name, std::string_view note);
     std::vector<std::string> warnings() const;
 

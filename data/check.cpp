@@ -1,5 +1,7 @@
 // The check reads the raw record bytes itself: decoding cuts a text that has
-// no NUL, so only the bytes show that it was missing.
+// no NUL, so only the bytes show that it was missing. Nearly every record has
+// nothing to say, and its bytes show that a word at a time; only a record
+// with a fault or a warning is decoded and its lines made.
 #include "data/check.h"
 
 #include <algorithm>
