@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -203,6 +205,28 @@ std::string family_warning(const std::string& name, const std::map<Family, std::
     return text + ": plan compares only the purchases of one family with each other";
 }
 
+// Adds the warnings for the distinct `notes` of `name`, in byte order.
+void warn_of_notes(const std::string& name, const std::vector<std::string>& notes,
+                   std::vector<std::string>& warnings) {
+    std::map<Family, std::string> families;  // the first note of each family
+    for (const std::string& note : notes) {
+        Family family = basis_of(note).family;
+        if (family != Family::kOther) families.emplace(family, note);
+    }
+    if (families.size() > 1) warnings.push_back(family_warning(name, families));
+    for (auto a = notes.begin(); a != notes.end(); ++a) {
+        for (auto b = std::next(a); b != notes.end(); ++b) {
+            bool unmatched =
+                basis_of(*a).family == Family::kOther || basis_of(*b).family == Family::kOther;
+            if (!unmatched || !look_alike(*a, *b)) continue;
+            warnings.push_back("warning: " + shown(name) + " is recorded under " + shown(*a) +
+                               " and " + shown(*b) +
+                               ", which differ only by case, spelling or plural: plan takes "
+                               "them as different bases");
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> note_warnings(const std::vector<groceryItem>& items) {
@@ -211,33 +235,87 @@ std::vector<std::string> note_warnings(const std::vector<groceryItem>& items) {
     return notes.warnings();
 }
 
-void NoteWarnings::add(const groceryItem& item) {
-    if (is_sentinel_name(item.item_Name)) return;
-    auto n = notes_.find(std::string_view(item.item_Name));
-    if (n == notes_.end()) n = notes_.emplace(item.item_Name, std::set<std::string>()).first;
-    n->second.insert(item.item_Comments);
+bool NoteWarnings::Pair::operator==(const Pair& other) const {
+    uint64_t differ = 0;
+    for (int k = 0; k < 8; k++) differ |= words[k] ^ other.words[k];
+    return differ == 0;
+}
+
+bool NoteWarnings::Pair::same_name(const Pair& other) const {
+    uint64_t differ = 0;
+    for (int k = 0; k < 4; k++) differ |= words[k] ^ other.words[k];
+    return differ == 0;
+}
+
+uint64_t NoteWarnings::hash(const Pair& pair) {
+    // Each word by a multiplier of its own, so that the products need not wait on each other.
+    static constexpr uint64_t kTimes[8] = {
+        0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0xD6E8FEB86659FD93u,
+        0xFF51AFD7ED558CCDu, 0xC4CEB9FE1A85EC53u, 0x94D049BB133111EBu, 0xBF58476D1CE4E5B9u};
+    uint64_t h = 0;
+    for (int k = 0; k < 8; k++) h += (pair.words[k] ^ (pair.words[k] >> 31)) * kTimes[k];
+    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9u;
+    return h ^ (h >> 32);
+}
+
+constexpr uint64_t kLowHalf = 0xFFFFFFFFu;
+
+std::size_t NoteWarnings::slot_of(const Pair& pair, uint64_t h) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const uint64_t s = slots_[i];
+        if (s == 0 || ((s & ~kLowHalf) == (h & ~kLowHalf) && pairs_[(s & kLowHalf) - 1] == pair)) {
+            return i;
+        }
+    }
+}
+
+void NoteWarnings::grow() {
+    slots_.assign(slots_.size() * 2, 0);
+    for (std::size_t k = 0; k < pairs_.size(); k++) {
+        const uint64_t h = hash(pairs_[k]);
+        slots_[slot_of(pairs_[k], h)] = (h & ~kLowHalf) | (k + 1);
+    }
+}
+
+void NoteWarnings::add(std::string_view name, std::string_view note) {
+    Pair pair = {};
+    char* bytes = reinterpret_cast<char*>(pair.words);
+    std::memcpy(bytes, name.data(), name.size() < 32 ? name.size() : 31);
+    std::memcpy(bytes + 32, note.data(), note.size() < 32 ? note.size() : 31);
+    if (!pair.same_name(run_[0])) run_size_ = 0;
+    for (std::size_t k = 0; k < run_size_; k++) {
+        if (pair == run_[k]) return;
+    }
+    if (run_size_ < std::size(run_)) run_[run_size_++] = pair;
+    const uint64_t h = hash(pair);
+    const std::size_t slot = slot_of(pair, h);
+    if (slots_[slot] != 0 || is_sentinel_name(std::string(name).c_str())) return;
+    pairs_.push_back(pair);
+    slots_[slot] = (h & ~kLowHalf) | pairs_.size();
+    if (pairs_.size() * 2 > slots_.size()) grow();
 }
 
 std::vector<std::string> NoteWarnings::warnings() const {
+    // By name, then note, as their bytes compare: the padding NULs sort first.
+    std::vector<const Pair*> sorted;
+    sorted.reserve(pairs_.size());
+    for (const Pair& pair : pairs_) sorted.push_back(&pair);
+    std::sort(sorted.begin(), sorted.end(), [](const Pair* a, const Pair* b) {
+        return std::memcmp(a->words, b->words, sizeof a->words) < 0;
+    });
+    auto text = [](const Pair* pair, std::size_t at) {
+        const char* bytes = reinterpret_cast<const char*>(pair->words) + at;
+        return std::string(bytes, strnlen(bytes, 32));
+    };
     std::vector<std::string> warnings;
-    for (const auto& [name, recorded] : notes_) {
-        std::map<Family, std::string> families;  // the first note of each family
-        for (const std::string& note : recorded) {
-            Family family = basis_of(note).family;
-            if (family != Family::kOther) families.emplace(family, note);
+    for (std::size_t k = 0, end = 0; k < sorted.size(); k = end) {
+        std::vector<std::string> notes;
+        for (end = k; end < sorted.size() && sorted[end]->same_name(*sorted[k]); end++) {
+            notes.push_back(text(sorted[end], 32));
         }
-        if (families.size() > 1) warnings.push_back(family_warning(name, families));
-        for (auto a = recorded.begin(); a != recorded.end(); ++a) {
-            for (auto b = std::next(a); b != recorded.end(); ++b) {
-                bool unmatched =
-                    basis_of(*a).family == Family::kOther || basis_of(*b).family == Family::kOther;
-                if (!unmatched || !look_alike(*a, *b)) continue;
-                warnings.push_back("warning: " + shown(name) + " is recorded under " + shown(*a) +
-                                   " and " + shown(*b) +
-                                   ", which differ only by case, spelling or plural: plan takes "
-                                   "them as different bases");
-            }
-        }
+        // A single note keeps no purchases apart.
+        if (notes.size() > 1) warn_of_notes(text(sorted[k], 0), notes, warnings);
     }
     return warnings;
 }

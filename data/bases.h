@@ -4,6 +4,8 @@
 // other note a basis of its own. Also the warnings check gives of a name's notes.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -56,9 +58,35 @@ std::vector<std::string> note_warnings(const std::vector<groceryItem>& items);
 // name's distinct notes are kept.
 class NoteWarnings {
 public:
-    void add(const groceryItem& item);
+    void add(const groceryItem& item) { add(item.item_Name, item.item_Comments); }
+    // Takes the name and note of one record: 29 bytes at most, as decoded; of a
+    // longer text only the first 31 count.
+    void add(std::string_view name, std::string_view note);
     std::vector<std::string> warnings() const;
 
 private:
-    std::map<std::string, std::set<std::string>, std::less<>> notes_;  // by name, as recorded
+    // A name and one of its notes, each padded with NULs to 32 bytes, so
+    // that a pair is compared and hashed a word at a time.
+    struct Pair {
+        uint64_t words[8];
+        bool operator==(const Pair& other) const;
+        bool same_name(const Pair& other) const;
+    };
+    // The hash of a pair: its low bits choose the slot, its high half is kept in it.
+    static uint64_t hash(const Pair& pair);
+    // The slot of `pair`, whose hash is `h`: the one that holds it, or the free
+    // one where it goes.
+    std::size_t slot_of(const Pair& pair, uint64_t h) const;
+    // Doubles the slots, each pair put in again.
+    void grow();
+
+    std::deque<Pair> pairs_;  // each name's distinct notes, in the order first met
+    // An open-addressed index of pairs_, a power of two in size and never over
+    // half full: a pair's slot holds the high half of its hash and, in the low
+    // half, 1 + its place in pairs_; a free slot is 0.
+    std::vector<uint64_t> slots_ = std::vector<uint64_t>(64);
+    // The first pairs of the run of records of one name that the last record
+    // belongs to: in a sorted file, the notes of a name are looked up once a run.
+    Pair run_[4] = {};
+    std::size_t run_size_ = 0;
 };

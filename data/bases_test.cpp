@@ -131,6 +131,18 @@ TEST(Bases, NoteWarningsNameTwoFamiliesAndNotesThatOnlyLookDifferent) {
         warned({with(egg, "per-lb"), with(egg, "per-lbs"), with(egg, "per-pound")}).empty());
     EXPECT_TRUE(warned({with(egg, "box"), with(egg, "bag")}).empty());
     EXPECT_TRUE(warned({with(egg, "per-tray"), with({"milk"}, "per-Tray")}).empty());
+    // Names taken in any order, each note once however often and wherever it comes.
+    Item milk{"milk"};
+    EXPECT_EQ(
+        warned({with(milk, "per-l"), with(egg, "per-each"), with(milk, "per-l"),
+                with({"zzzzzz"}, "per-kg"), with(milk, "per-kg"), with(egg, "per-kg"),
+                with(egg, "per-each"), with(milk, "per-Tray"), with(milk, "per-trays")}),
+        (std::vector<std::string>{
+            "warning: \"eggs\" is recorded per-each (a count) and per-kg (a mass): plan "
+            "compares only the purchases of one family with each other",
+            "warning: \"milk\" is recorded per-kg (a mass) and per-l (a volume): plan "
+            "compares only the purchases of one family with each other",
+            "warning: \"milk\" is recorded under \"per-Tray\" and \"per-trays\"" + look_alike}));
 }
 
 TEST(Bases, CheckWarnsBeforeTheCountAndStaysClean) {

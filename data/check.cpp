@@ -1,10 +1,15 @@
 // The check reads the raw record bytes itself: decoding cuts a text that has
-// no NUL, so only the bytes show that it was missing.
+// no NUL, so only the bytes show that it was missing. Nearly every record has
+// nothing to say, and its bytes show that a word at a time; only a record
+// with a fault or a warning is decoded and its lines made.
 #include "data/check.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,10 @@ constexpr TextField kTextFields[] = {
     {kColName, kOffName, kTextSize},         {kColStore, kOffStore, kTextSize},
     {kColDate, kOffDate, kDateSize},         {kColCity, kOffCity, kTextSize},
     {kColComments, kOffComments, kTextSize}, {kColBrand, kOffBrand, kTextSize}};
+constexpr std::size_t kNameField = 0, kNoteField = 4;  // their places in kTextFields
+static_assert(kTextFields[kNameField].column == kColName &&
+                  kTextFields[kNoteField].column == kColComments,
+              "the name and the note where add takes them");
 
 // The text of a text column of the record.
 const char* text_of(const groceryItem& item, Column c) {
@@ -94,20 +103,9 @@ void check_price(Column c, float value, std::vector<std::string>& faults) {
     }
 }
 
-}  // namespace
-
-bool check_data(std::string_view bytes, std::ostream& out) {
-    DataCheck check;
-    for (std::size_t r = 0; r < bytes.size() / kRecordSize; r++) {
-        check.add(reinterpret_cast<const unsigned char*>(bytes.data()) + r * kRecordSize, out);
-    }
-    check.finish(bytes.size() % kRecordSize, out);
-    out << record_count(check.count());
-    return check.clean();
-}
-
-void DataCheck::add(const unsigned char* record, std::ostream& out) {
-    const std::size_t r = count_++;
+// Writes the faults and warnings of record `r` (counted from 0), decoded in
+// full. True when it has a fault.
+bool report_record(const unsigned char* record, std::size_t r, std::ostream& out) {
     std::vector<std::string> faults;
     for (const TextField& f : kTextFields) {
         if (std::memchr(record + f.offset, 0, f.size) == nullptr) {
@@ -126,7 +124,6 @@ void DataCheck::add(const unsigned char* record, std::ostream& out) {
     check_price(kColUnitCost, item.item_UnitCost, faults);
     check_price(kColPricePaid, item.item_actualprice_paid, faults);
     for (const std::string& fault : faults) out << "record " << r + 1 << ": " << fault << "\n";
-    if (!faults.empty()) clean_ = false;
     if (std::strcmp(item.item_Name, "0") == 0) {
         out << "record " << r + 1
             << ": warning: name \"0\" is what a spreadsheet makes of \"000000\"\n";
@@ -136,8 +133,106 @@ void DataCheck::add(const unsigned char* record, std::ostream& out) {
         std::string w = misread_warning(kColumnNames[f.column], text_of(item, f.column), "");
         if (!w.empty()) out << "record " << r + 1 << ": warning: " << w << "\n";
     }
-    if (r == 0 || std::strcmp(item.item_Name, first_.c_str()) < 0) first_ = item.item_Name;
-    if (r == 0 || std::strcmp(item.item_Name, last_.c_str()) > 0) last_ = item.item_Name;
+    return !faults.empty();
+}
+
+constexpr std::size_t kNotQuiet = static_cast<std::size_t>(-1);
+
+// The length of the text in the text field at `field` when the first byte of
+// the field that is not printable ASCII (0x20 to 0x7e) is its NUL, else
+// kNotQuiet. Such a text is valid UTF-8, holds no control byte and no UTF-8
+// that could have been misread. Eight bytes at a time, the last word
+// overlapping the one before it so as to stay inside the field.
+std::size_t printable_length(const unsigned char* field) {
+    constexpr uint64_t kEach = 0x0101010101010101u, kHigh = 0x80 * kEach;
+    static_assert(kTextSize > 8 && kTextSize <= 32, "a text field is four words at most");
+    for (std::size_t at = 0; at < kTextSize; at += 8) {
+        const std::size_t k = std::min(at, kTextSize - 8);
+        const uint64_t word = load_little_endian64(field + k);
+        // A printable byte b sets no flag: b + 0x60 has its high bit set, b + 1
+        // clear. Every byte below the first flagged one is printable, so no sum
+        // carries into that one and it is flagged for what it is.
+        uint64_t flags = (word | ~(word + 0x60 * kEach) | (word + kEach)) & kHigh;
+        flags &= ~uint64_t{0} << (8 * (at - k));  // the bytes tested in the word before
+        if (flags != 0) {
+            const std::size_t n = k + static_cast<std::size_t>(__builtin_ctzll(flags)) / 8;
+            return field[n] == 0 ? n : kNotQuiet;
+        }
+    }
+    return kNotQuiet;
+}
+
+// True when the date field at `field` holds eight digits with a month 01 to
+// 12 and then its NUL: a date date_form takes as good, told without a search.
+bool good_date(const unsigned char* field) {
+    for (std::size_t k = 0; k < 8; k++) {
+        if (static_cast<unsigned>(field[k] - '0') > 9) return false;
+    }
+    const int month = (field[4] - '0') * 10 + (field[5] - '0');
+    return field[8] == 0 && month >= 1 && month <= 12;
+}
+
+// The float at `offset` of the record, its first byte the lowest, as
+// decode_record reads it.
+float float_at(const unsigned char* record, std::size_t offset) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++) v |= static_cast<uint32_t>(record[offset + i]) << (8 * i);
+    float f;
+    std::memcpy(&f, &v, sizeof f);
+    return f;
+}
+
+bool fit_price(float value) {
+    return std::isfinite(value) && !(value < 0);
+}
+
+// True when report_record would write nothing for the record: told without
+// decoding it or making a message, as for nearly every record of a file.
+// `name` and `note` then get the lengths of its name and its note.
+bool quiet(const unsigned char* record, std::size_t& name, std::size_t& note) {
+    for (std::size_t k = 0; k < std::size(kTextFields); k++) {
+        const unsigned char* field = record + kTextFields[k].offset;
+        if (kTextFields[k].column == kColDate) {
+            if (!good_date(field)) return false;
+            continue;
+        }
+        const std::size_t n = printable_length(field);
+        if (n == kNotQuiet || field[0] == '?') return false;  // '?' may be all it holds
+        if (k == kNameField) name = n;
+        if (k == kNoteField) note = n;
+    }
+    const bool zero_name = name == 1 && record[kOffName] == '0';
+    return !zero_name && fit_price(float_at(record, kOffUnitCost)) &&
+           fit_price(float_at(record, kOffPricePaid));
+}
+
+}  // namespace
+
+bool check_data(std::string_view bytes, std::ostream& out) {
+    DataCheck check;
+    for (std::size_t r = 0; r < bytes.size() / kRecordSize; r++) {
+        check.add(reinterpret_cast<const unsigned char*>(bytes.data()) + r * kRecordSize, out);
+    }
+    check.finish(bytes.size() % kRecordSize, out);
+    out << record_count(check.count());
+    return check.clean();
+}
+
+void DataCheck::add(const unsigned char* record, std::ostream& out) {
+    const std::size_t r = count_++;
+    const char* name = reinterpret_cast<const char*>(record + kOffName);
+    const char* note = reinterpret_cast<const char*>(record + kOffComments);
+    std::size_t name_length = 0, note_length = 0;
+    if (!quiet(record, name_length, note_length)) {
+        if (report_record(record, r, out)) clean_ = false;
+        // As decoding takes them, a text without its NUL cut short.
+        name_length = strnlen(name, kTextSize - 1);
+        note_length = strnlen(note, kTextSize - 1);
+    }
+    const std::string_view name_text(name, name_length);
+    if (r == 0 || first_.compare(name_text) > 0) first_ = name_text;
+    if (r == 0 || last_.compare(name_text) < 0) last_ = name_text;
+    notes_.add(name_text, std::string_view(note, note_length));
 }
 
 void DataCheck::finish(std::size_t rest, std::ostream& out) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/bases.h"
+
 // Writes to `out` one line per fault, naming the record (counted from 1 in
 // file order): a text field with no NUL inside its width or not valid UTF-8,
 // a purchase date that is not eight digits or has a month outside 1 to 12, a
@@ -20,21 +22,25 @@
 bool check_data(std::string_view bytes, std::ostream& out);
 
 // check_data taken one record at a time, as the file is read: only the least
-// and greatest names are kept.
+// and greatest names are kept, and each name's distinct notes.
 class DataCheck {
 public:
-    // Checks the next record of 179 bytes, its faults and warnings written to `out`.
+    // Checks the next record of 179 bytes, its faults and warnings written to
+    // `out`, and takes its name and note into notes().
     void add(const unsigned char* record, std::ostream& out);
     // Writes the warnings of the list's ends and of a partial last record of
     // `rest` bytes; the count of records is left to the caller.
     void finish(std::size_t rest, std::ostream& out);
     std::size_t count() const { return count_; }
     bool clean() const { return clean_; }
+    // The notes of the records added, for the warnings of a name's notes.
+    const NoteWarnings& notes() const { return notes_; }
 
 private:
     std::size_t count_ = 0;
     bool clean_ = true;
     std::string first_, last_;  // the least and the greatest name: the list's ends
+    NoteWarnings notes_;
 };
 
 // The line that ends the check of a data file: "N records".

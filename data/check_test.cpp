@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -150,6 +151,32 @@ TEST(CheckData, EachDamageIsNamedWithItsRecord) {
         bool clean = true;
         EXPECT_EQ(checked(bytes, clean), c.report) << c.what;
         EXPECT_FALSE(clean) << c.what;
+    }
+}
+
+TEST(CheckData, ABadByteIsFoundAtEveryPlaceOfEveryTextAndNotAfterItsNul) {
+    const std::size_t fields[] = {kOffName, kOffStore, kOffCity, kOffComments, kOffBrand};
+    const unsigned char bad[] = {0x01, 0x1f, 0x7f, 0x80, 0xc3, 0xff};
+    for (std::size_t field : fields) {
+        for (std::size_t at = 0; at + 1 < kTextSize; at++) {
+            for (unsigned char b : bad) {
+                // The text fills its field, its NUL in the last byte.
+                std::string bytes = file_bytes(kItems);
+                std::memset(&bytes[kRecordSize + field], 'a', kTextSize - 1);
+                bytes[kRecordSize + field + kTextSize - 1] = '\0';
+                bytes[kRecordSize + field + at] = static_cast<char>(b);
+                bool clean = true;
+                std::string report = checked(bytes, clean);
+                EXPECT_EQ(report.rfind("record 2: ", 0), 0u) << field << " " << at << " " << +b;
+                EXPECT_FALSE(clean) << field << " " << at << " " << +b;
+                // Past the NUL of the text "a" the same byte is no part of it.
+                std::memset(&bytes[kRecordSize + field], 'a', kTextSize - 1);
+                bytes[kRecordSize + field + 1] = '\0';
+                bytes[kRecordSize + field + std::max<std::size_t>(at, 2)] = static_cast<char>(b);
+                EXPECT_EQ(checked(bytes, clean), "3 records\n") << field << " " << at << " " << +b;
+                EXPECT_TRUE(clean);
+            }
+        }
     }
 }
 

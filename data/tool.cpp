@@ -403,19 +403,13 @@ int do_check(const Options& o, std::ostream& out, std::ostream& err) {
     // that cannot be read gives its error alone.
     std::ostringstream report;
     DataCheck check;
-    NoteWarnings notes;
-    auto take = [&](const unsigned char* record) {
-        check.add(record, report);
-        groceryItem item = {};
-        decode_record(record, item);
-        notes.add(item);
-    };
+    auto take = [&](const unsigned char* record) { check.add(record, report); };
     std::size_t rest = 0;
     std::string error;
     if (!read_record_bytes(*o.fs, o.file, take, rest, error)) return fail(err, error, 2);
     check.finish(rest, report);
     // The notes' warnings go before the count of records, which ends the data file's part.
-    for (const std::string& w : notes.warnings()) report << w << "\n";
+    for (const std::string& w : check.notes().warnings()) report << w << "\n";
     report << record_count(check.count());
     out << report.str();
     bool clean = check.clean();
