@@ -118,7 +118,8 @@ std::vector<RawRow> raw_rows(std::string_view text) {
 
 std::vector<RepeatedRow> repeated_rows(std::string_view text) {
     std::vector<RawRow> rows = raw_rows(text);
-    std::map<std::string_view, long> first_of;
+    std::unordered_map<std::string_view, long> first_of;
+    first_of.reserve(rows.size());
     std::vector<RepeatedRow> repeated;
     for (std::size_t k = 1; k < rows.size(); k++) {
         auto seen = first_of.emplace(rows[k].text, rows[k].line);
