@@ -7,11 +7,15 @@ build=${1:-build-bench}
 core=${2:-2}
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-pattern='^(pass_floor|spending|history|check|export_sorted|export_floor|import_replace|import_floor)/'
-pattern="$pattern|^startup(_floor)?/random/|^save_both"
+# The limits are set at 10^6 records, and the memory of the one-pass
+# commands at 10^7 too; each is the median of three repetitions.
+pattern='^(pass_floor|spending|spending_by_store|history|check)/(1000000|10000000)/'
+pattern="$pattern|^(export_sorted|export_floor|import_replace|import_floor)/1000000/"
+pattern="$pattern|^startup(_floor)?/random/1000000/|^save_both"
 # PANTROVO_LIMITS, when set, chooses fewer of them.
 pattern=${PANTROVO_LIMITS:-$pattern}
-taskset -c "$core" "$build/pantrovo_bench" --benchmark_filter="$pattern" >"$out" 2>/dev/null
+taskset -c "$core" "$build/pantrovo_bench" --benchmark_filter="$pattern" \
+    --benchmark_repetitions=3 --benchmark_report_aggregates_only=true >"$out" 2>/dev/null
 awk '
 function ms(value, unit) {
     if (unit == "ns") return value / 1e6
@@ -27,9 +31,8 @@ function megabytes(text) {
 # A line of a run: its name up to the options, its time in ms and its peak.
 $2 ~ /^[0-9.]+$/ {
     name = $1
-    if (name ~ /_median$/) { sub(/\/repeats:.*/, "_median", name) }
-    else if (name ~ /_(mean|stddev|cv)$/) next
-    else sub(/\/(min_|real_time|repeats).*/, "", name)
+    if (name !~ /_median$/) next
+    sub(/\/(min_|real_time|repeats).*/, "", name)
     time[name] = ms($2, $3)
     for (f = 4; f <= NF; f++) if ($f ~ /^peak_MB=/) peak[name] = megabytes($f)
 }
@@ -37,7 +40,7 @@ $2 ~ /^[0-9.]+$/ {
 function row(command, floor, limit) {
     if (!(command in time) || !(floor in time)) return
     ratio = time[command] / time[floor]
-    verdict = command !~ /\/1000000(_median)?$/ ? "" : ratio <= limit ? "holds" : "MISSES"
+    verdict = command !~ /\/1000000$/ ? "" : ratio <= limit ? "holds" : "MISSES"
     printf "%-26s %9.1f ms  %-30s %9.1f ms  %5.2f x  limit %4.2f  %s\n", command,
            time[command], floor, time[floor], ratio, limit, verdict
 }
@@ -48,7 +51,7 @@ function memory(command, limit_mb, what) {
 }
 END {
     split("100000 1000000 10000000", sizes, " ")
-    print "time, one run, against the floor of the same run"
+    print "time, the median of three, against the floor of the same run"
     for (s = 1; s <= 3; s++) {
         n = sizes[s]
         split("spending spending_by_store history check", pass, " ")
@@ -57,7 +60,7 @@ END {
         row("import_replace/" n, "import_floor/" n, 1.5)
         row("startup/random/" n, "startup_floor/random/" n, 1.3)
     }
-    row("save_both/1000000_median", "save_both_floor/1000000_median", 1.15)
+    row("save_both/1000000", "save_both_floor/1000000", 1.15)
     print ""
     print "peak resident size"
     for (s = 2; s <= 3; s++) {
