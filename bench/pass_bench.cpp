@@ -23,13 +23,7 @@ void run_in_household(benchmark::State& state, std::size_t n, std::vector<std::s
         return;
     }
     const Household& h = household(n);
-    long peak = 0, most = 0;
-    for (auto _ : state) {
-        if (!run_process(h.dir, h.input, args, &peak)) state.SkipWithError("the command failed");
-        most = std::max(most, peak);
-    }
-    report_per_record(state, n);
-    report_peak(state, most);
+    time_process(state, n, h.dir, h.input, args);
 }
 
 void pass_floor(benchmark::State& state, std::size_t n) {

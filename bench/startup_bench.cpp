@@ -55,13 +55,7 @@ void run_on_file(benchmark::State& state, std::size_t n, bool floor) {
     const std::vector<std::string> argv =
         floor ? std::vector<std::string>{"/proc/self/exe", kReadAndDecode, d.dir + "/grocdat3"}
               : std::vector<std::string>{PANTROVO_PROGRAM};
-    long peak = 0, most = 0;
-    for (auto _ : state) {
-        if (!run_process(d.dir, d.input, argv, &peak)) state.SkipWithError("the process failed");
-        most = std::max(most, peak);
-    }
-    report_per_record(state, n);
-    report_peak(state, most);
+    time_process(state, n, d.dir, d.input, argv);
 }
 
 void startup(benchmark::State& state, std::size_t n) {
