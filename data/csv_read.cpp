@@ -20,6 +20,7 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -39,6 +40,47 @@ std::string where(long line, std::size_t field) {
     return std::to_string(line) + ":" + std::to_string(field) + ": ";
 }
 
+// The separator, the quote, CR and LF: the bytes a line without quotes is
+// split at, or handed to libcsv for.
+class Stops {
+public:
+    explicit Stops(char separator) : separator_(repeat(separator)) {}
+
+    // The first of them from `p` on, or `stop`. Eight bytes are looked at
+    // at once where the machine stores words least significant byte first.
+    const char* next(const char* p, const char* stop) const {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        for (; stop - p >= 8; p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            uint64_t found = zero_bytes(w ^ separator_) | zero_bytes(w ^ kQuotes) |
+                             zero_bytes(w ^ kCrs) | zero_bytes(w ^ kLfs);
+            if (found != 0) return p + __builtin_ctzll(found) / 8;
+        }
+#endif
+        for (; p < stop; p++) {
+            char c = *p;
+            if (c == '"' || line_end(c) || c == static_cast<char>(separator_)) return p;
+        }
+        return stop;
+    }
+
+private:
+    static constexpr uint64_t kOnes = 0x0101010101010101u;
+    static constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
+    static constexpr uint64_t kQuotes = kOnes * '"', kCrs = kOnes * '\r', kLfs = kOnes * '\n';
+
+    static constexpr uint64_t repeat(char c) {
+        return kOnes * static_cast<unsigned char>(c);
+    }
+    // The top bit of each byte of `w` that is zero, and no other bit.
+    static uint64_t zero_bytes(uint64_t w) {
+        return ~(((w & kLow7) + kLow7) | w | kLow7);
+    }
+
+    uint64_t separator_;
+};
+
 // No byte counts as a blank to be trimmed: a field holds exactly what was written.
 int no_space(unsigned char) {
     return 0;
@@ -47,28 +89,33 @@ int no_space(unsigned char) {
 }  // namespace
 
 struct CsvReader::Reader {
-    std::function<void(const CsvRow&)> on_row;
+    std::function<void(const CsvFields&)> on_row;
     CsvLimits limits;
     char separator;
+    CsvPath path;
     csv_parser p;
     std::string lead;  // the first bytes, until they tell whether a byte order mark begins
     bool lead_done = false;
-    std::string held;            // the bytes from `base` on that are still needed
-    std::size_t base = 0;        // positions count from the first byte after the mark
-    std::size_t at = 0;          // the first byte no callback has accounted for
-    std::size_t counted = 0;     // lines are counted up to here
-    long line = 1;               // the line of the byte at `counted`
-    char before = '\0';          // the byte before `counted`
-    std::size_t line_begin = 0;  // where the line being read begins
-    CsvRow row;
+    std::string held;                     // the bytes from `base` on that are still needed
+    std::size_t base = 0;                 // positions count from the first byte after the mark
+    std::size_t at = 0;                   // the first byte no callback has accounted for
+    std::size_t counted = 0;              // lines are counted up to here
+    long line = 1;                        // the line of the byte at `counted`
+    char before = '\0';                   // the byte before `counted`
+    std::size_t line_begin = 0;           // where the line being read begins
+    std::string row_bytes;                // the fields libcsv gave of the row being read
+    std::vector<std::size_t> field_ends;  // where each of them ends in row_bytes
+    long row_line = 0;
+    CsvFields out;               // the row handed on
     std::exception_ptr failure;  // thrown by a callback, to be thrown again once libcsv returns
     bool stopped = false, limit = false;
     std::size_t quote_stop = SIZE_MAX;  // where libcsv stopped at a quote, not yet told
     std::string error;
     long error_line = 0;
 
-    Reader(const std::function<void(const CsvRow&)>& rows, const CsvLimits& l, char sep)
-        : on_row(rows), limits(l), separator(sep) {
+    Reader(const std::function<void(const CsvFields&)>& rows, const CsvLimits& l, char sep,
+           CsvPath how)
+        : on_row(rows), limits(l), separator(sep), path(how) {
         if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
         csv_set_space_func(&p, no_space);
         csv_set_delim(&p, static_cast<unsigned char>(sep));
@@ -95,14 +142,14 @@ struct CsvReader::Reader {
 
     // Where the field being read begins.
     std::size_t field_start() {
-        if (row.fields.empty()) {
+        if (field_ends.empty()) {
             while (at < end() && line_end(byte(at))) at++;
         }
         return at;
     }
 
     // The number of the field being read, counting from 1.
-    std::size_t field_number() const { return row.fields.size() + 1; }
+    std::size_t field_number() const { return field_ends.size() + 1; }
 
     // Stops the reading at a limit passed at `line`, showing the bytes `from` to `to`.
     void over(long at_line, const std::string& reason, std::size_t from, std::size_t to) {
@@ -118,7 +165,7 @@ struct CsvReader::Reader {
 
     void take_field(const char* data, std::size_t size) {
         std::size_t start = field_start();
-        if (row.fields.empty()) row.line = line_at(start);
+        if (field_ends.empty()) row_line = line_at(start);
         std::size_t raw = size;
         if (start < end() && byte(start) == '"') {
             raw += 2 + static_cast<std::size_t>(std::count(data, data + size, '"'));
@@ -126,13 +173,13 @@ struct CsvReader::Reader {
         if (size > limits.field_bytes) {
             return over(line_at(start), field_too_long(), start, past_field_limit(start));
         }
-        if (row.fields.size() >= limits.row_fields) {
+        if (field_ends.size() >= limits.row_fields) {
             return over(line_at(start),
                         "the row has more than " + std::to_string(limits.row_fields) + " fields",
                         start, start + raw);
         }
-        row.fields.emplace_back();
-        if (size > 0) row.fields.back().assign(data, size);
+        row_bytes.append(data, size);
+        field_ends.push_back(row_bytes.size());
         at = start + raw;
         if (at < end() && byte(at) == separator) at++;
         line_at(at);
@@ -140,8 +187,16 @@ struct CsvReader::Reader {
 
     // `end` is the line end that ended the row, or -1 at the end of the text.
     void take_row(int end) {
-        on_row(row);
-        row.fields.clear();
+        out.line = row_line;
+        out.fields.clear();
+        std::size_t from = 0;
+        for (std::size_t to : field_ends) {
+            out.fields.push_back(std::string_view(row_bytes).substr(from, to - from));
+            from = to;
+        }
+        on_row(out);
+        row_bytes.clear();
+        field_ends.clear();
         if (end != -1) at++;
         line_at(at);
     }
@@ -235,10 +290,87 @@ struct CsvReader::Reader {
         return true;
     }
 
+    // True when libcsv holds no part of a row: what follows can be read
+    // without it.
+    bool between_rows() { return !failure && field_ends.empty() && field_start() == end(); }
+
+    // Counts the line end `c` as line_at() does.
+    void pass_line_end(char c) {
+        if (c == '\r' || before != '\r') line++;
+        before = c;
+    }
+
+    // The fields of the line from `p` into `out`, and its line end; or
+    // nullptr when it holds a quote, passes a limit or has no end before
+    // `stop`, for libcsv to read it.
+    const char* split_line(const char* p, const char* stop, const Stops& stops) {
+        const char* const begin = p;
+        out.fields.clear();
+        for (;;) {
+            const char* to = stops.next(p, stop);
+            if (to == stop || *to == '"') return nullptr;
+            if (static_cast<std::size_t>(to - p) > limits.field_bytes) return nullptr;
+            if (out.fields.size() == limits.row_fields) return nullptr;
+            out.fields.emplace_back(p, static_cast<std::size_t>(to - p));
+            if (line_end(*to)) {
+                return static_cast<std::size_t>(to - begin) > limits.line_bytes ? nullptr : to;
+            }
+            p = to + 1;
+        }
+    }
+
+    // Hands on the rows of the whole lines without a quote that `text`
+    // begins with, between rows, and says how many bytes they took. It stops
+    // before a line that libcsv is to read: one with a quote, one past a
+    // limit, or one whose end is not in `text`. Lines are counted as
+    // line_at() counts them, and nothing is held.
+    std::size_t plain_lines(std::string_view text) {
+        line_at(end());
+        held.clear();
+        base = at;
+        const Stops stops(separator);
+        const char* const first = text.data();
+        const char* const stop = first + text.size();
+        const char* p = first;
+        while (p < stop) {
+            if (line_end(*p)) {
+                pass_line_end(*p++);
+                continue;
+            }
+            const char* to = split_line(p, stop, stops);
+            if (to == nullptr) break;
+            out.line = line;
+            try {
+                on_row(out);
+            } catch (...) {
+                failure = std::current_exception();
+                throw;
+            }
+            p = to;
+        }
+        std::size_t took = static_cast<std::size_t>(p - first);
+        base = at = counted = base + took;
+        if (took > 0) line_begin = base;
+        return took;
+    }
+
+    // The bytes from the front of `piece` to hand libcsv at once: those of
+    // one line with its line end, when rows are read line by line, or a slice.
+    std::size_t next_slice(std::string_view piece) const {
+        if (path == CsvPath::kLibcsvOnly) return std::min(piece.size(), kSlice);
+        std::size_t k = 0;
+        while (k < piece.size() && k < kSlice && !line_end(piece[k])) k++;
+        return k < piece.size() && line_end(piece[k]) ? k + 1 : k;
+    }
+
     bool parse(std::string_view piece) {
         while (!piece.empty()) {
+            if (path == CsvPath::kPlainLinesDirect && between_rows()) {
+                piece.remove_prefix(plain_lines(piece));
+                if (piece.empty()) break;
+            }
             bool too_long = false;
-            std::size_t n = within_line_limit(piece.substr(0, kSlice), too_long);
+            std::size_t n = within_line_limit(piece.substr(0, next_slice(piece)), too_long);
             bool parsed = parse_slice(piece.substr(0, n));
             piece.remove_prefix(n);
             if (!parsed) {
@@ -311,8 +443,18 @@ struct CsvReader::Reader {
 };
 
 CsvReader::CsvReader(const std::function<void(const CsvRow&)>& on_row, const CsvLimits& limits,
-                     char separator)
-    : r_(new Reader(on_row, limits, separator)) {}
+                     char separator, CsvPath path)
+    : CsvReader(std::function<void(const CsvFields&)>([on_row](const CsvFields& fields) {
+                    CsvRow row;
+                    row.line = fields.line;
+                    row.fields.assign(fields.fields.begin(), fields.fields.end());
+                    on_row(row);
+                }),
+                limits, separator, path) {}
+
+CsvReader::CsvReader(const std::function<void(const CsvFields&)>& on_row, const CsvLimits& limits,
+                     char separator, CsvPath path)
+    : r_(new Reader(on_row, limits, separator, path)) {}
 
 CsvReader::~CsvReader() = default;
 

@@ -15,6 +15,7 @@
 #include "data/import.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,7 +45,7 @@ struct Fault {
 // True when every byte of `field` is a printable ASCII character other than
 // a blank: such a field is one word of valid UTF-8, and nothing a spreadsheet
 // misreads but a run of '?'. Most fields are, and need no further look.
-bool plain_word(const std::string& field) {
+bool plain_word(std::string_view field) {
     for (char c : field) {
         if (static_cast<unsigned char>(c) - 0x21u >= 0x7fu - 0x21u) return false;
     }
@@ -52,7 +53,7 @@ bool plain_word(const std::string& field) {
 }
 
 // The fault of a field that cannot have been typed as one word, or none.
-bool word_fault(const std::string& field, Fault& fault) {
+bool word_fault(std::string_view field, Fault& fault) {
     if (plain_word(field)) return false;
     if (field.empty()) {
         fault = {"that are empty", "is empty"};
@@ -83,7 +84,7 @@ bool word_fault(const std::string& field, Fault& fault) {
     return true;
 }
 
-bool text_fault(const std::string& field, std::size_t width, Fault& fault) {
+bool text_fault(std::string_view field, std::size_t width, Fault& fault) {
     if (word_fault(field, fault)) return true;
     if (field.size() <= width) return false;
     fault = {"longer than " + std::to_string(width) + " bytes",
@@ -91,7 +92,7 @@ bool text_fault(const std::string& field, std::size_t width, Fault& fault) {
     return true;
 }
 
-bool date_fault(const std::string& field, Fault& fault) {
+bool date_fault(std::string_view field, Fault& fault) {
     if (word_fault(field, fault)) return true;
     switch (date_form(field)) {
         case DateForm::kGood: return false;
@@ -100,16 +101,32 @@ bool date_fault(const std::string& field, Fault& fault) {
             break;
         case DateForm::kBadMonth:
             fault = {"with a month outside 01 to 12",
-                     "has month " + field.substr(4, 2) + ", not 01 to 12"};
+                     "has month " + std::string(field.substr(4, 2)) + ", not 01 to 12"};
             break;
     }
     return true;
 }
 
-bool int16_fault(const std::string& field, int16_t& value, Fault& fault) {
+// whole_number() of a field; one of a few digits is read here at once.
+WholeNumber short_whole_number(std::string_view field, long lo, long hi, long& value) {
+    std::size_t i = !field.empty() && (field[0] == '+' || field[0] == '-') ? 1 : 0;
+    if (field.size() <= i || field.size() - i > 9)
+        return whole_number(std::string(field), lo, hi, value);
+    long n = 0;
+    for (std::size_t k = i; k < field.size(); k++) {
+        if (field[k] < '0' || field[k] > '9') return WholeNumber::kNotWhole;
+        n = n * 10 + (field[k] - '0');
+    }
+    if (field[0] == '-') n = -n;
+    if (n < lo || n > hi) return WholeNumber::kOutOfRange;
+    value = n;
+    return WholeNumber::kTaken;
+}
+
+bool int16_fault(std::string_view field, int16_t& value, Fault& fault) {
     if (word_fault(field, fault)) return true;
     long n = 0;
-    switch (whole_number(field, -32768, 32767, n)) {
+    switch (short_whole_number(field, -32768, 32767, n)) {
         case WholeNumber::kTaken: value = static_cast<int16_t>(n); return false;
         case WholeNumber::kNotWhole:
             fault = {"that are not whole numbers", "is not a whole number"};
@@ -122,7 +139,7 @@ bool int16_fault(const std::string& field, int16_t& value, Fault& fault) {
 }
 
 // A number written with a decimal comma, as "0,18" or "1.234,56".
-bool decimal_comma(const std::string& field) {
+bool decimal_comma(std::string_view field) {
     std::size_t start = field[0] == '+' || field[0] == '-' ? 1 : 0;
     std::size_t comma = field.find(',');
     return comma != std::string::npos && field.find(',', comma + 1) == std::string::npos &&
@@ -130,13 +147,13 @@ bool decimal_comma(const std::string& field) {
            field.find_first_not_of("0123456789.,", start) == std::string::npos;
 }
 
-bool digits(const std::string& s, std::size_t from = 0) {
+bool digits(std::string_view s, std::size_t from = 0) {
     return s.size() > from && s.find_first_not_of("0123456789", from) == std::string::npos;
 }
 
 // A number with one '.' before three digits, which a decimal-comma locale
 // writes as a thousands separator: "1.234", "-12.500".
-bool grouped_thousands(const std::string& field) {
+bool grouped_thousands(std::string_view field) {
     std::size_t start = field[0] == '+' || field[0] == '-' ? 1 : 0;
     std::size_t point = field.find('.', start);
     return point != std::string::npos && point > start && point - start <= 3 &&
@@ -149,7 +166,7 @@ bool grouped_thousands(const std::string& field) {
 // decimal point or a thousands separator. A '.' alone is a decimal point
 // where it cannot be a thousands separator: a spreadsheet writes what a cell
 // formatted as text holds as it stands.
-bool decimal_comma_number(const std::string& field, std::string& number, Fault& fault) {
+bool decimal_comma_number(std::string_view field, std::string& number, Fault& fault) {
     std::size_t start = field[0] == '+' || field[0] == '-' ? 1 : 0;
     bool numeric = field.find_first_not_of("0123456789.,", start) == std::string::npos;
     bool comma = field.find(',') != std::string::npos, point = field.find('.') != std::string::npos;
@@ -159,30 +176,57 @@ bool decimal_comma_number(const std::string& field, std::string& number, Fault& 
         return false;
     }
     if (numeric && !comma && grouped_thousands(field)) {
-        std::string plain = field;
+        std::string plain(field);
         plain.erase(std::remove(plain.begin(), plain.end(), '.'), plain.end());
-        std::string with_comma = field;
+        std::string with_comma(field);
         std::replace(with_comma.begin(), with_comma.end(), '.', ',');
         fault = {"with a '.' that may be a thousands separator",
                  "has a '.' that may be a decimal point or a thousands separator - write " +
                      with_comma + " or " + plain};
         return false;
     }
-    number = field;
+    number.assign(field.data(), field.size());
     std::replace(number.begin(), number.end(), ',', '.');
     return true;
 }
 
-bool float_fault(const std::string& field, const CsvFormat& format, float& value, Fault& fault) {
+// A number of digits with at most one '.' between them, and no more of them
+// than a float can be told from exactly: read with from_chars, which rounds
+// as strtof does. Only a '-' goes before it, as from_chars takes no '+'.
+bool plain_decimal(std::string_view number) {
+    std::size_t start = !number.empty() && number[0] == '-' ? 1 : 0;
+    if (number.size() <= start || number.size() - start > 20) return false;
+    if (number[start] < '0' || number[start] > '9') return false;
+    bool point = false;
+    for (std::size_t k = start + 1; k < number.size(); k++) {
+        if (number[k] == '.' && !point && k + 1 < number.size()) {
+            point = true;
+        } else if (number[k] < '0' || number[k] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// float_number() of a price; one in plain decimals is read here at once.
+bool price_number(std::string_view number, float& value) {
+    if (!plain_decimal(number)) return float_number(std::string(number), value);
+    std::from_chars(number.data(), number.data() + number.size(), value);
+    return true;
+}
+
+bool float_fault(std::string_view field, const CsvFormat& format, float& value, Fault& fault) {
     if (word_fault(field, fault)) return true;
-    std::string number = field;
+    std::string_view number = field;
+    std::string written;
     if (format.decimal_comma) {
-        if (!decimal_comma_number(field, number, fault)) return true;
+        if (!decimal_comma_number(field, written, fault)) return true;
+        number = written;
     } else if (decimal_comma(field)) {
         fault = {"with a decimal comma", "has a decimal comma - use '.'"};
         return true;
     }
-    if (!float_number(number, value)) {
+    if (!price_number(number, value)) {
         fault = {"that are not numbers", "is not a number"};
     } else if (!std::isfinite(value)) {
         fault = {"that are not finite", "is not a finite single-precision number"};
@@ -199,7 +243,7 @@ bool is_text_column(Column c) {
 
 // Stores the field in column `c` of `item`, its prices read as `format`
 // says; false, with `fault` set, when it cannot go there.
-bool take_field(Column c, const std::string& field, const CsvFormat& format, groceryItem& item,
+bool take_field(Column c, std::string_view field, const CsvFormat& format, groceryItem& item,
                 Fault& fault) {
     constexpr std::size_t kText = kTextSize - 1;
     switch (c) {
@@ -332,10 +376,10 @@ private:
 };
 
 // The columns of the header row, or an empty vector after reporting its problems.
-std::vector<Column> header_columns(const CsvRow& header, Report& report) {
+std::vector<Column> header_columns(const CsvFields& header, Report& report) {
     std::vector<Column> columns;
     bool seen[kColumnCount] = {};
-    for (const std::string& name : header.fields) {
+    for (std::string_view name : header.fields) {
         Column c = column_named(name);
         if (c != kColumnCount) seen[c] = true;
         columns.push_back(c);
@@ -344,7 +388,8 @@ std::vector<Column> header_columns(const CsvRow& header, Report& report) {
     if (std::find(std::begin(seen), std::end(seen), true) == std::end(seen)) {
         std::string text;
         for (std::size_t k = 0; k < header.fields.size(); k++) {
-            text += (k > 0 ? "," : "") + header.fields[k];
+            text += k > 0 ? "," : "";
+            text += header.fields[k];
         }
         report.problem(header.line, line + ": the header " + shown_cut(text, kShownBytes) +
                                         " names none of the columns; the first row must be " +
@@ -354,7 +399,7 @@ std::vector<Column> header_columns(const CsvRow& header, Report& report) {
     bool bad = false;
     std::fill(std::begin(seen), std::end(seen), false);
     for (std::size_t k = 0; k < columns.size(); k++) {
-        const std::string& name = header.fields[k];
+        std::string_view name = header.fields[k];
         Column c = columns[k];
         std::string where = at(header.line, k + 1);
         if (c == kColumnCount) {
@@ -392,8 +437,8 @@ std::vector<Column> header_columns(const CsvRow& header, Report& report) {
     return columns;
 }
 
-bool all_empty(const CsvRow& row) {
-    for (const std::string& f : row.fields) {
+bool all_empty(const CsvFields& row) {
+    for (std::string_view f : row.fields) {
         if (!f.empty()) return false;
     }
     return true;
@@ -402,14 +447,15 @@ bool all_empty(const CsvRow& row) {
 // For a row with more fields than the header: the hint when a price in it
 // looks cut in two by a decimal comma, as "0,18" unquoted in a file of
 // commas is; or "".
-std::string split_number(const CsvRow& row, const std::vector<Column>& columns,
+std::string split_number(const CsvFields& row, const std::vector<Column>& columns,
                          const CsvFormat& format) {
     if (row.fields.size() <= columns.size() || format.separator != ',') return "";
     for (std::size_t k = 0; k + 1 < row.fields.size() && k < columns.size(); k++) {
         if (columns[k] != kColUnitCost && columns[k] != kColPricePaid) continue;
-        const std::string& whole = row.fields[k];
+        std::string_view whole = row.fields[k];
         if (digits(whole, whole[0] == '-' ? 1 : 0) && digits(row.fields[k + 1])) {
-            return " - " + shown_cut(whole + "," + row.fields[k + 1], kShownBytes) +
+            std::string number = std::string(whole) + "," + std::string(row.fields[k + 1]);
+            return " - " + shown_cut(number, kShownBytes) +
                    " looks like a number with a decimal comma; " +
                    (format.decimal_comma ? "quote it" : "use '.'");
         }
@@ -483,11 +529,11 @@ struct CsvImporter::State {
 
     explicit State(const CsvFormat& f)
         : format(f),
-          reader([this](const CsvRow& row) { take_row(row); },
+          reader([this](const CsvFields& row) { take_row(row); },
                  CsvLimits{kMaxFieldBytes, kMaxLineBytes, kMaxColumns}, f.separator) {}
 
-    void take_row(const CsvRow& row);
-    void take_record(const CsvRow& row);
+    void take_row(const CsvFields& row);
+    void take_record(const CsvFields& row);
     void check_head();
     void take_piece(std::string_view piece);
 
@@ -499,7 +545,7 @@ struct CsvImporter::State {
     }
 };
 
-void CsvImporter::State::take_row(const CsvRow& row) {
+void CsvImporter::State::take_row(const CsvFields& row) {
     if (!have_header) {
         have_header = true;
         columns = header_columns(row, report);
@@ -521,12 +567,12 @@ void CsvImporter::State::take_row(const CsvRow& row) {
     take_record(row);
 }
 
-void CsvImporter::State::take_record(const CsvRow& row) {
+void CsvImporter::State::take_record(const CsvFields& row) {
     groceryItem item = {};
     for (std::size_t k = 0; k < row.fields.size(); k++) {
         Fault fault;
         const char* column = kColumnNames[columns[k]];
-        const std::string& field = row.fields[k];
+        std::string_view field = row.fields[k];
         if (!take_field(columns[k], field, format, item, fault)) {
             std::string what = field.empty() ? "" : shown_cut(field, kShownBytes) + " ";
             report.counted(row.line, std::string(column) + " fields", fault.kind,
