@@ -18,6 +18,9 @@
 #include "data/csv_read.h"
 
 #include <csv.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -40,46 +43,55 @@ std::string where(long line, std::size_t field) {
     return std::to_string(line) + ":" + std::to_string(field) + ": ";
 }
 
-// The separator, the quote, CR and LF: the bytes a line without quotes is
-// split at, or handed to libcsv for.
-class Stops {
-public:
-    explicit Stops(char separator) : separator_(repeat(separator)) {}
-
-    // The first of them from `p` on, or `stop`. Eight bytes are looked at
-    // at once where the machine stores words least significant byte first.
-    const char* next(const char* p, const char* stop) const {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        for (; stop - p >= 8; p += 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            uint64_t found = zero_bytes(w ^ separator_) | zero_bytes(w ^ kQuotes) |
-                             zero_bytes(w ^ kCrs) | zero_bytes(w ^ kLfs);
-            if (found != 0) return p + __builtin_ctzll(found) / 8;
-        }
-#endif
-        for (; p < stop; p++) {
-            char c = *p;
-            if (c == '"' || line_end(c) || c == static_cast<char>(separator_)) return p;
-        }
-        return stop;
-    }
-
-private:
-    static constexpr uint64_t kOnes = 0x0101010101010101u;
-    static constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
-    static constexpr uint64_t kQuotes = kOnes * '"', kCrs = kOnes * '\r', kLfs = kOnes * '\n';
-
-    static constexpr uint64_t repeat(char c) {
-        return kOnes * static_cast<unsigned char>(c);
-    }
-    // The top bit of each byte of `w` that is zero, and no other bit.
-    static uint64_t zero_bytes(uint64_t w) {
-        return ~(((w & kLow7) + kLow7) | w | kLow7);
-    }
-
-    uint64_t separator_;
+// Of up to 64 bytes, bit k for byte k: the stops, at which a line without
+// quotes is split or handed to libcsv (the separator, the quote, CR, LF),
+// and the odd bytes, the others that are not printable ASCII other than a
+// blank.
+struct Masks {
+    uint64_t stops = 0, odd = 0;
 };
+
+Masks masks_of(const char* p, std::size_t n, char separator) {
+    Masks m;
+#if defined(__SSE2__)
+    if (n == 64) {
+        const __m128i sep = _mm_set1_epi8(separator), quote = _mm_set1_epi8('"');
+        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+        const __m128i first = _mm_set1_epi8(0x21), last = _mm_set1_epi8(0x7e - 0x21);
+        uint64_t printable = 0;
+        for (int k = 0; k < 4; k++) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            __m128i stops =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sep), _mm_cmpeq_epi8(v, quote)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+            __m128i from_first = _mm_sub_epi8(v, first);
+            __m128i fits = _mm_cmpeq_epi8(_mm_min_epu8(from_first, last), from_first);
+            m.stops |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(stops)))
+                       << (16 * k);
+            printable |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(fits)))
+                         << (16 * k);
+        }
+        m.odd = ~printable & ~m.stops;
+        return m;
+    }
+#endif
+    for (std::size_t k = 0; k < n; k++) {
+        char c = p[k];
+        uint64_t bit = uint64_t{1} << k;
+        if (c == separator || c == '"' || line_end(c)) {
+            m.stops |= bit;
+        } else if (static_cast<unsigned char>(c) - 0x21u >= 0x7fu - 0x21u) {
+            m.odd |= bit;
+        }
+    }
+    return m;
+}
+
+// The bits of the 64 bytes from `window` on that stand at `from` or after.
+uint64_t bits_from(std::size_t from, std::size_t window) {
+    if (from <= window) return ~uint64_t{0};
+    return from - window >= 64 ? 0 : ~uint64_t{0} << (from - window);
+}
 
 // No byte counts as a blank to be trimmed: a field holds exactly what was written.
 int no_space(unsigned char) {
@@ -188,6 +200,7 @@ struct CsvReader::Reader {
     // `end` is the line end that ended the row, or -1 at the end of the text.
     void take_row(int end) {
         out.line = row_line;
+        out.printable = false;
         out.fields.clear();
         std::size_t from = 0;
         for (std::size_t to : field_ends) {
@@ -300,58 +313,77 @@ struct CsvReader::Reader {
         before = c;
     }
 
-    // The fields of the line from `p` into `out`, and its line end; or
-    // nullptr when it holds a quote, passes a limit or has no end before
-    // `stop`, for libcsv to read it.
-    const char* split_line(const char* p, const char* stop, const Stops& stops) {
-        const char* const begin = p;
-        out.fields.clear();
-        for (;;) {
-            const char* to = stops.next(p, stop);
-            if (to == stop || *to == '"') return nullptr;
-            if (static_cast<std::size_t>(to - p) > limits.field_bytes) return nullptr;
-            if (out.fields.size() == limits.row_fields) return nullptr;
-            out.fields.emplace_back(p, static_cast<std::size_t>(to - p));
-            if (line_end(*to)) {
-                return static_cast<std::size_t>(to - begin) > limits.line_bytes ? nullptr : to;
-            }
-            p = to + 1;
-        }
+    // Adds the field of `size` bytes at `p` to `out`; false when it passes a limit.
+    bool add_field(const char* p, std::size_t size) {
+        if (size > limits.field_bytes || out.fields.size() == limits.row_fields) return false;
+        out.fields.emplace_back(p, size);
+        return true;
     }
 
     // Hands on the rows of the whole lines without a quote that `text`
     // begins with, between rows, and says how many bytes they took. It stops
     // before a line that libcsv is to read: one with a quote, one past a
     // limit, or one whose end is not in `text`. Lines are counted as
-    // line_at() counts them, and nothing is held.
+    // line_at() counts them, and nothing is held. The text is looked at 64
+    // bytes at a time, each stop in it taken in turn.
     std::size_t plain_lines(std::string_view text) {
         line_at(end());
         held.clear();
         base = at;
-        const Stops stops(separator);
-        const char* const first = text.data();
-        const char* const stop = first + text.size();
-        const char* p = first;
-        while (p < stop) {
-            if (line_end(*p)) {
-                pass_line_end(*p++);
+        const char* const p = text.data();
+        const std::size_t size = text.size();
+        std::size_t window = 0, line_start = 0, field_start = 0;
+        Masks m = masks_of(p, std::min<std::size_t>(64, size), separator);
+        bool odd = false;  // the line holds an odd byte before the window
+        out.fields.clear();
+        for (;;) {
+            while (m.stops == 0) {
+                odd = odd || (m.odd & bits_from(line_start, window)) != 0;
+                window += 64;
+                if (window >= size) return took(line_start);
+                m = masks_of(p + window, std::min<std::size_t>(64, size - window), separator);
+            }
+            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(m.stops));
+            m.stops &= m.stops - 1;
+            const std::size_t at_stop = window + bit;
+            const char c = p[at_stop];
+            if (c == separator) {
+                if (!add_field(p + field_start, at_stop - field_start)) return took(line_start);
+                field_start = at_stop + 1;
                 continue;
             }
-            const char* to = split_line(p, stop, stops);
-            if (to == nullptr) break;
-            out.line = line;
-            try {
-                on_row(out);
-            } catch (...) {
-                failure = std::current_exception();
-                throw;
+            if (c == '"') return took(line_start);
+            if (at_stop > line_start) {
+                if (!add_field(p + field_start, at_stop - field_start) ||
+                    at_stop - line_start > limits.line_bytes) {
+                    return took(line_start);
+                }
+                uint64_t before_stop = (uint64_t{1} << bit) - 1;
+                out.line = line;
+                out.printable = !odd && (m.odd & bits_from(line_start, window) & before_stop) == 0;
+                hand_on_plain_row();
+                odd = false;
             }
-            p = to;
+            pass_line_end(c);
+            line_start = field_start = at_stop + 1;
         }
-        std::size_t took = static_cast<std::size_t>(p - first);
-        base = at = counted = base + took;
-        if (took > 0) line_begin = base;
-        return took;
+    }
+
+    void hand_on_plain_row() {
+        try {
+            on_row(out);
+        } catch (...) {
+            failure = std::current_exception();
+            throw;
+        }
+        out.fields.clear();
+    }
+
+    // The reading goes on after the `size` bytes that plain_lines() took.
+    std::size_t took(std::size_t size) {
+        base = at = counted = base + size;
+        if (size > 0) line_begin = base;
+        return size;
     }
 
     // The bytes from the front of `piece` to hand libcsv at once: those of

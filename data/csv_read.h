@@ -20,6 +20,9 @@ struct CsvRow {
 struct CsvFields {
     long line = 0;  // the line the row begins on, counting from 1
     std::vector<std::string_view> fields;
+    // True when every byte of every field is known to be printable ASCII
+    // other than a blank; false also when it was not looked at.
+    bool printable = false;
 };
 
 // The most a reader takes; past any of them it stops at once.

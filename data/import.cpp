@@ -52,9 +52,10 @@ bool plain_word(std::string_view field) {
     return !field.empty();
 }
 
-// The fault of a field that cannot have been typed as one word, or none.
-bool word_fault(std::string_view field, Fault& fault) {
-    if (plain_word(field)) return false;
+// The fault of a field that cannot have been typed as one word, or none;
+// `plain` is whether it is a plain_word().
+bool word_fault(std::string_view field, bool plain, Fault& fault) {
+    if (plain) return false;
     if (field.empty()) {
         fault = {"that are empty", "is empty"};
     } else if (field.find('\0') != std::string::npos) {
@@ -84,16 +85,16 @@ bool word_fault(std::string_view field, Fault& fault) {
     return true;
 }
 
-bool text_fault(std::string_view field, std::size_t width, Fault& fault) {
-    if (word_fault(field, fault)) return true;
+bool text_fault(std::string_view field, bool plain, std::size_t width, Fault& fault) {
+    if (word_fault(field, plain, fault)) return true;
     if (field.size() <= width) return false;
     fault = {"longer than " + std::to_string(width) + " bytes",
              "is " + std::to_string(field.size()) + " bytes, longer than " + std::to_string(width)};
     return true;
 }
 
-bool date_fault(std::string_view field, Fault& fault) {
-    if (word_fault(field, fault)) return true;
+bool date_fault(std::string_view field, bool plain, Fault& fault) {
+    if (word_fault(field, plain, fault)) return true;
     switch (date_form(field)) {
         case DateForm::kGood: return false;
         case DateForm::kNotEightDigits:
@@ -123,8 +124,8 @@ WholeNumber short_whole_number(std::string_view field, long lo, long hi, long& v
     return WholeNumber::kTaken;
 }
 
-bool int16_fault(std::string_view field, int16_t& value, Fault& fault) {
-    if (word_fault(field, fault)) return true;
+bool int16_fault(std::string_view field, bool plain, int16_t& value, Fault& fault) {
+    if (word_fault(field, plain, fault)) return true;
     long n = 0;
     switch (short_whole_number(field, -32768, 32767, n)) {
         case WholeNumber::kTaken: value = static_cast<int16_t>(n); return false;
@@ -208,15 +209,47 @@ bool plain_decimal(std::string_view number) {
     return true;
 }
 
-// float_number() of a price; one in plain decimals is read here at once.
-bool price_number(std::string_view number, float& value) {
-    if (!plain_decimal(number)) return float_number(std::string(number), value);
-    std::from_chars(number.data(), number.data() + number.size(), value);
+// A price in plain decimals of at most seven digits, as "12.34" or "-0.5":
+// its digits m and its digits after the point k are exact in a double, so
+// m / 10^k is the quotient rounded once. A float halfway between two others
+// is exact in a double too, and a quotient that is not one lies more than
+// 2^-49 of itself from every one (m 2^j and 10^k 2^j are whole for the j of
+// such a point near it, and m 2^j < 2^25 10^7), where the double's rounding
+// moves it by 2^-53 at most: the float the quotient rounds to is the one the
+// text rounds to, as strtof gives it.
+bool short_price(std::string_view number, float& value) {
+    static const double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    std::size_t start = number[0] == '-' ? 1 : 0, digits = 0, after = 0;
+    bool point = false;
+    uint32_t m = 0;
+    for (std::size_t k = start; k < number.size(); k++) {
+        char c = number[k];
+        if (c == '.') {
+            point = true;
+        } else {
+            m = m * 10 + static_cast<uint32_t>(c - '0');
+            digits++;
+            after += point ? 1 : 0;
+        }
+    }
+    if (digits > 7) return false;
+    float f = static_cast<float>(static_cast<double>(m) / kTens[after]);
+    value = start == 1 ? -f : f;
     return true;
 }
 
-bool float_fault(std::string_view field, const CsvFormat& format, float& value, Fault& fault) {
-    if (word_fault(field, fault)) return true;
+// float_number() of a price; one in plain decimals is read here at once.
+bool price_number(std::string_view number, float& value) {
+    if (!plain_decimal(number)) return float_number(std::string(number), value);
+    if (!short_price(number, value)) {
+        std::from_chars(number.data(), number.data() + number.size(), value);
+    }
+    return true;
+}
+
+bool float_fault(std::string_view field, bool plain, const CsvFormat& format, float& value,
+                 Fault& fault) {
+    if (word_fault(field, plain, fault)) return true;
     std::string_view number = field;
     std::string written;
     if (format.decimal_comma) {
@@ -241,33 +274,54 @@ bool is_text_column(Column c) {
     return c == kColName || c == kColStore || c == kColCity || c == kColComments || c == kColBrand;
 }
 
+// Copies a field that fits into a text of an item whose texts are all zeros.
+template <std::size_t N>
+void put_text(char (&text)[N], std::string_view field) {
+    std::memcpy(text, field.data(), field.size());
+}
+
 // Stores the field in column `c` of `item`, its prices read as `format`
-// says; false, with `fault` set, when it cannot go there.
-bool take_field(Column c, std::string_view field, const CsvFormat& format, groceryItem& item,
-                Fault& fault) {
+// says; false, with `fault` set, when it cannot go there, and what it
+// stored is not to be used. `plain` is whether it is a plain_word(), and
+// `item` is as a new one when the row's fields begin to be stored.
+bool take_field(Column c, std::string_view field, bool plain, const CsvFormat& format,
+                groceryItem& item, Fault& fault) {
     constexpr std::size_t kText = kTextSize - 1;
     switch (c) {
         case kColName:
-            if (text_fault(field, kText, fault)) return false;
+            if (text_fault(field, plain, kText, fault)) return false;
             if (is_quit_word(field)) {
                 fault = {"with a quit word", "is a quit word, which ends the entry instead"};
                 return false;
             }
-            set_text(item.item_Name, field);
+            put_text(item.item_Name, field);
             return true;
         case kColStore:
-            set_text(item.item_storeName, field);
-            return !text_fault(field, kText, fault);
-        case kColCity: set_text(item.item_City, field); return !text_fault(field, kText, fault);
+            if (text_fault(field, plain, kText, fault)) return false;
+            put_text(item.item_storeName, field);
+            return true;
+        case kColCity:
+            if (text_fault(field, plain, kText, fault)) return false;
+            put_text(item.item_City, field);
+            return true;
         case kColComments:
-            set_text(item.item_Comments, field);
-            return !text_fault(field, kText, fault);
-        case kColBrand: set_text(item.item_Brand, field); return !text_fault(field, kText, fault);
-        case kColDate: set_text(item.item_DatePurchased, field); return !date_fault(field, fault);
-        case kColUnitCost: return !float_fault(field, format, item.item_UnitCost, fault);
-        case kColPricePaid: return !float_fault(field, format, item.item_actualprice_paid, fault);
-        case kColExpiration: return !int16_fault(field, item.item_days_until_expiration, fault);
-        case kColQuality: return !int16_fault(field, item.item_quality_rating, fault);
+            if (text_fault(field, plain, kText, fault)) return false;
+            put_text(item.item_Comments, field);
+            return true;
+        case kColBrand:
+            if (text_fault(field, plain, kText, fault)) return false;
+            put_text(item.item_Brand, field);
+            return true;
+        case kColDate:
+            if (date_fault(field, plain, fault)) return false;
+            put_text(item.item_DatePurchased, field);
+            return true;
+        case kColUnitCost: return !float_fault(field, plain, format, item.item_UnitCost, fault);
+        case kColPricePaid:
+            return !float_fault(field, plain, format, item.item_actualprice_paid, fault);
+        case kColExpiration:
+            return !int16_fault(field, plain, item.item_days_until_expiration, fault);
+        case kColQuality: return !int16_fault(field, plain, item.item_quality_rating, fault);
         case kColumnCount: break;
     }
     return true;
@@ -511,6 +565,30 @@ bool head_ready(std::string_view head, std::string_view piece) {
            head.size() > kMaxLineBytes;
 }
 
+// The LFs of `text` before its first NUL byte, and where that stands (npos
+// without one), eight bytes looked at at once.
+long lfs_before_nul(std::string_view text, std::size_t& nul) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7f7f7f7f7f7f7f7fu;
+    auto zero_bytes = [](uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); };
+    long lfs = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= text.size(); k += 8) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + k, 8);
+        if (zero_bytes(w) != 0) break;
+        lfs += __builtin_popcountll(zero_bytes(w ^ (kOnes * '\n')));
+    }
+    for (; k < text.size(); k++) {
+        if (text[k] == '\0') {
+            nul = k;
+            return lfs;
+        }
+        lfs += text[k] == '\n';
+    }
+    nul = std::string_view::npos;
+    return lfs;
+}
+
 }  // namespace
 
 struct CsvImporter::State {
@@ -569,11 +647,12 @@ void CsvImporter::State::take_row(const CsvFields& row) {
 
 void CsvImporter::State::take_record(const CsvFields& row) {
     groceryItem item = {};
+    Fault fault;
     for (std::size_t k = 0; k < row.fields.size(); k++) {
-        Fault fault;
         const char* column = kColumnNames[columns[k]];
         std::string_view field = row.fields[k];
-        if (!take_field(columns[k], field, format, item, fault)) {
+        bool plain = row.printable ? !field.empty() : plain_word(field);
+        if (!take_field(columns[k], field, plain, format, item, fault)) {
             std::string what = field.empty() ? "" : shown_cut(field, kShownBytes) + " ";
             report.counted(row.line, std::string(column) + " fields", fault.kind,
                            at(row.line, k + 1) + column + " " + what + fault.reason);
@@ -582,7 +661,7 @@ void CsvImporter::State::take_record(const CsvFields& row) {
                            at(row.line, k + 1) +
                                "warning: name \"0\" is what a spreadsheet makes of \"000000\" - "
                                "format the column as text");
-        } else if (is_text_column(columns[k]) && (!plain_word(field) || field[0] == '?')) {
+        } else if (is_text_column(columns[k]) && (!plain || field[0] == '?')) {
             std::string w = misread_warning(column, field, " - save the file as UTF-8");
             if (!w.empty()) report.warning(row.line, at(row.line, k + 1) + "warning: " + w);
         }
@@ -618,9 +697,9 @@ void CsvImporter::State::check_head() {
 // file. After a quote out of place the reader takes what it shows of it,
 // and the text is still looked through for a NUL byte.
 void CsvImporter::State::take_piece(std::string_view piece) {
-    std::size_t nul = piece.find('\0');
+    std::size_t nul = 0;
+    line += lfs_before_nul(piece, nul);
     std::string_view text = piece.substr(0, nul);
-    line += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
     if (csv && !reader.feed(text) && reader.over_limit()) {
         done = true;
         return;
