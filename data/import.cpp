@@ -93,9 +93,19 @@ bool text_fault(std::string_view field, bool plain, std::size_t width, Fault& fa
     return true;
 }
 
+// date_form() of a field; eight digits are told here at once.
+DateForm form_of_date(std::string_view field) {
+    if (field.size() != 8) return date_form(field);
+    for (char c : field) {
+        if (c < '0' || c > '9') return date_form(field);
+    }
+    int month = (field[4] - '0') * 10 + (field[5] - '0');
+    return month >= 1 && month <= 12 ? DateForm::kGood : DateForm::kBadMonth;
+}
+
 bool date_fault(std::string_view field, bool plain, Fault& fault) {
     if (word_fault(field, plain, fault)) return true;
-    switch (date_form(field)) {
+    switch (form_of_date(field)) {
         case DateForm::kGood: return false;
         case DateForm::kNotEightDigits:
             fault = {"that are not yyyymmdd", "is not eight digits yyyymmdd"};
@@ -238,18 +248,27 @@ bool short_price(std::string_view number, float& value) {
     return true;
 }
 
-// float_number() of a price; one in plain decimals is read here at once.
-bool price_number(std::string_view number, float& value) {
-    if (!plain_decimal(number)) return float_number(std::string(number), value);
+// The float of a plain_decimal(), which is finite.
+void read_plain_decimal(std::string_view number, float& value) {
     if (!short_price(number, value)) {
         std::from_chars(number.data(), number.data() + number.size(), value);
     }
+}
+
+// float_number() of a price; one in plain decimals is read here at once.
+bool price_number(std::string_view number, float& value) {
+    if (!plain_decimal(number)) return float_number(std::string(number), value);
+    read_plain_decimal(number, value);
     return true;
 }
 
 bool float_fault(std::string_view field, bool plain, const CsvFormat& format, float& value,
                  Fault& fault) {
     if (word_fault(field, plain, fault)) return true;
+    if (!format.decimal_comma && plain_decimal(field)) {  // most are; they have no comma
+        read_plain_decimal(field, value);
+        return false;
+    }
     std::string_view number = field;
     std::string written;
     if (format.decimal_comma) {
@@ -274,16 +293,17 @@ bool is_text_column(Column c) {
     return c == kColName || c == kColStore || c == kColCity || c == kColComments || c == kColBrand;
 }
 
-// Copies a field that fits into a text of an item whose texts are all zeros.
+// Copies a field that fits into a text of an item, with its NUL; the bytes
+// after it are left as they were, since the encoding writes them as zeros.
 template <std::size_t N>
 void put_text(char (&text)[N], std::string_view field) {
     std::memcpy(text, field.data(), field.size());
+    text[field.size()] = '\0';
 }
 
 // Stores the field in column `c` of `item`, its prices read as `format`
 // says; false, with `fault` set, when it cannot go there, and what it
-// stored is not to be used. `plain` is whether it is a plain_word(), and
-// `item` is as a new one when the row's fields begin to be stored.
+// stored is not to be used. `plain` is whether it is a plain_word().
 bool take_field(Column c, std::string_view field, bool plain, const CsvFormat& format,
                 groceryItem& item, Fault& fault) {
     constexpr std::size_t kText = kTextSize - 1;
@@ -576,7 +596,8 @@ long lfs_before_nul(std::string_view text, std::size_t& nul) {
         uint64_t w;
         std::memcpy(&w, text.data() + k, 8);
         if (zero_bytes(w) != 0) break;
-        lfs += __builtin_popcountll(zero_bytes(w ^ (kOnes * '\n')));
+        // One in the low bit of each LF's byte, summed into the top byte.
+        lfs += static_cast<long>((((zero_bytes(w ^ (kOnes * '\n')) >> 7) * kOnes) >> 56));
     }
     for (; k < text.size(); k++) {
         if (text[k] == '\0') {
@@ -598,6 +619,9 @@ struct CsvImporter::State {
     std::vector<Column> columns;
     bool have_header = false;
     CsvReader reader;
+    // The record being read; each row sets every field, as the header names
+    // each column once, and the fields of a row with a fault are not used.
+    groceryItem item = {};
     std::string head;  // the text until its first line is checked
     bool head_checked = false;
     bool csv = true;       // the text goes on to the reader
@@ -646,7 +670,6 @@ void CsvImporter::State::take_row(const CsvFields& row) {
 }
 
 void CsvImporter::State::take_record(const CsvFields& row) {
-    groceryItem item = {};
     Fault fault;
     for (std::size_t k = 0; k < row.fields.size(); k++) {
         const char* column = kColumnNames[columns[k]];
