@@ -204,14 +204,15 @@ bool decimal_comma_number(std::string_view field, std::string& number, Fault& fa
 // A number of digits with at most one '.' between them, and no more of them
 // than a float can be told from exactly: read with from_chars, which rounds
 // as strtof does. Only a '-' goes before it, as from_chars takes no '+'.
-bool plain_decimal(std::string_view number) {
+// `point` is where its '.' stands, or npos.
+bool plain_decimal(std::string_view number, std::size_t& point) {
     std::size_t start = !number.empty() && number[0] == '-' ? 1 : 0;
     if (number.size() <= start || number.size() - start > 20) return false;
     if (number[start] < '0' || number[start] > '9') return false;
-    bool point = false;
+    point = std::string_view::npos;
     for (std::size_t k = start + 1; k < number.size(); k++) {
-        if (number[k] == '.' && !point && k + 1 < number.size()) {
-            point = true;
+        if (number[k] == '.' && point == std::string_view::npos && k + 1 < number.size()) {
+            point = k;
         } else if (number[k] < '0' || number[k] > '9') {
             return false;
         }
@@ -227,46 +228,42 @@ bool plain_decimal(std::string_view number) {
 // such a point near it, and m 2^j < 2^25 10^7), where the double's rounding
 // moves it by 2^-53 at most: the float the quotient rounds to is the one the
 // text rounds to, as strtof gives it.
-bool short_price(std::string_view number, float& value) {
+bool short_price(std::string_view number, std::size_t point, float& value) {
     static const double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
-    std::size_t start = number[0] == '-' ? 1 : 0, digits = 0, after = 0;
-    bool point = false;
+    const std::size_t start = number[0] == '-' ? 1 : 0;
+    const std::size_t digits = number.size() - start - (point == std::string_view::npos ? 0 : 1);
+    if (digits > 7) return false;
+    const std::size_t after = point == std::string_view::npos ? 0 : number.size() - point - 1;
     uint32_t m = 0;
     for (std::size_t k = start; k < number.size(); k++) {
-        char c = number[k];
-        if (c == '.') {
-            point = true;
-        } else {
-            m = m * 10 + static_cast<uint32_t>(c - '0');
-            digits++;
-            after += point ? 1 : 0;
-        }
+        if (k != point) m = m * 10 + static_cast<uint32_t>(number[k] - '0');
     }
-    if (digits > 7) return false;
     float f = static_cast<float>(static_cast<double>(m) / kTens[after]);
     value = start == 1 ? -f : f;
     return true;
 }
 
-// The float of a plain_decimal(), which is finite.
-void read_plain_decimal(std::string_view number, float& value) {
-    if (!short_price(number, value)) {
+// The float of a plain_decimal() with its '.' at `point`, which is finite.
+void read_plain_decimal(std::string_view number, std::size_t point, float& value) {
+    if (!short_price(number, point, value)) {
         std::from_chars(number.data(), number.data() + number.size(), value);
     }
 }
 
 // float_number() of a price; one in plain decimals is read here at once.
 bool price_number(std::string_view number, float& value) {
-    if (!plain_decimal(number)) return float_number(std::string(number), value);
-    read_plain_decimal(number, value);
+    std::size_t point = 0;
+    if (!plain_decimal(number, point)) return float_number(std::string(number), value);
+    read_plain_decimal(number, point, value);
     return true;
 }
 
 bool float_fault(std::string_view field, bool plain, const CsvFormat& format, float& value,
                  Fault& fault) {
     if (word_fault(field, plain, fault)) return true;
-    if (!format.decimal_comma && plain_decimal(field)) {  // most are; they have no comma
-        read_plain_decimal(field, value);
+    std::size_t point = 0;
+    if (!format.decimal_comma && plain_decimal(field, point)) {  // most are; they have no comma
+        read_plain_decimal(field, point, value);
         return false;
     }
     std::string_view number = field;
@@ -636,6 +633,10 @@ struct CsvImporter::State {
 
     void take_row(const CsvFields& row);
     void take_record(const CsvFields& row);
+    // The problem of the field in column k + 1 of the row at `line`.
+    void tell_fault(long line, std::size_t k, std::string_view field, const Fault& fault);
+    // The warning of a name "0", or of a text a spreadsheet may have misread.
+    void tell_warning(long line, std::size_t k, std::string_view field);
     void check_head();
     void take_piece(std::string_view piece);
 
@@ -671,28 +672,42 @@ void CsvImporter::State::take_row(const CsvFields& row) {
 
 void CsvImporter::State::take_record(const CsvFields& row) {
     Fault fault;
-    for (std::size_t k = 0; k < row.fields.size(); k++) {
-        const char* column = kColumnNames[columns[k]];
-        std::string_view field = row.fields[k];
-        bool plain = row.printable ? !field.empty() : plain_word(field);
-        if (!take_field(columns[k], field, plain, format, item, fault)) {
-            std::string what = field.empty() ? "" : shown_cut(field, kShownBytes) + " ";
-            report.counted(row.line, std::string(column) + " fields", fault.kind,
-                           at(row.line, k + 1) + column + " " + what + fault.reason);
-        } else if (columns[k] == kColName && field == "0") {
-            report.warning(row.line,
-                           at(row.line, k + 1) +
-                               "warning: name \"0\" is what a spreadsheet makes of \"000000\" - "
-                               "format the column as text");
-        } else if (is_text_column(columns[k]) && (!plain || field[0] == '?')) {
-            std::string w = misread_warning(column, field, " - save the file as UTF-8");
-            if (!w.empty()) report.warning(row.line, at(row.line, k + 1) + "warning: " + w);
+    const Column* in = columns.data();
+    const std::size_t n = row.fields.size();
+    for (std::size_t k = 0; k < n; k++) {
+        const Column c = in[k];
+        const std::string_view field = row.fields[k];
+        const bool plain = row.printable ? !field.empty() : plain_word(field);
+        if (!take_field(c, field, plain, format, item, fault)) {
+            tell_fault(row.line, k, field, fault);
+        } else if (c == kColName ? field == "0"
+                                 : is_text_column(c) && (!plain || field[0] == '?')) {
+            tell_warning(row.line, k, field);
         }
     }
     if (result.problems != 0) return;
     unsigned char* record = result.records.add();
     if (record == nullptr) throw std::bad_alloc();
     encode_record(item, record);
+}
+
+void CsvImporter::State::tell_fault(long line, std::size_t k, std::string_view field,
+                                    const Fault& fault) {
+    const char* column = kColumnNames[columns[k]];
+    std::string what = field.empty() ? "" : shown_cut(field, kShownBytes) + " ";
+    report.counted(line, std::string(column) + " fields", fault.kind,
+                   at(line, k + 1) + column + " " + what + fault.reason);
+}
+
+void CsvImporter::State::tell_warning(long line, std::size_t k, std::string_view field) {
+    if (columns[k] == kColName) {
+        report.warning(line, at(line, k + 1) +
+                                 "warning: name \"0\" is what a spreadsheet makes of \"000000\" - "
+                                 "format the column as text");
+        return;
+    }
+    std::string w = misread_warning(kColumnNames[columns[k]], field, " - save the file as UTF-8");
+    if (!w.empty()) report.warning(line, at(line, k + 1) + "warning: " + w);
 }
 
 // The checks of the file as a whole, then the first line read as CSV. After
