@@ -680,8 +680,8 @@ void CsvImporter::State::take_record(const CsvFields& row) {
         const bool plain = row.printable ? !field.empty() : plain_word(field);
         if (!take_field(c, field, plain, format, item, fault)) {
             tell_fault(row.line, k, field, fault);
-        } else if (c == kColName ? field == "0"
-                                 : is_text_column(c) && (!plain || field[0] == '?')) {
+        } else if ((c == kColName && field == "0") ||
+                   (is_text_column(c) && (!plain || field[0] == '?'))) {
             tell_warning(row.line, k, field);
         }
     }
@@ -700,7 +700,7 @@ void CsvImporter::State::tell_fault(long line, std::size_t k, std::string_view f
 }
 
 void CsvImporter::State::tell_warning(long line, std::size_t k, std::string_view field) {
-    if (columns[k] == kColName) {
+    if (columns[k] == kColName && field == "0") {
         report.warning(line, at(line, k + 1) +
                                  "warning: name \"0\" is what a spreadsheet makes of \"000000\" - "
                                  "format the column as text");
