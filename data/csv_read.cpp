@@ -285,7 +285,8 @@ struct CsvReader::Reader {
         base = at;
     }
 
-    bool parse_slice(std::string_view slice) {
+    // Hands libcsv the bytes of `slice`; false once the reading has stopped.
+    bool libcsv_reads(std::string_view slice) {
         std::size_t from = end();
         held.append(slice);
         std::size_t took = csv_parse(&p, slice.data(), slice.size(), end_field, end_row, this);
@@ -298,8 +299,6 @@ struct CsvReader::Reader {
             quote_stop = from + took;
             return false;
         }
-        if (!field_fits()) return false;
-        forget();
         return true;
     }
 
@@ -363,6 +362,7 @@ struct CsvReader::Reader {
                 out.printable = !odd && (m.odd & bits_from(line_start, window) & before_stop) == 0;
                 hand_on_plain_row();
                 odd = false;
+                before = p[at_stop - 1];
             }
             pass_line_end(c);
             line_start = field_start = at_stop + 1;
@@ -382,33 +382,48 @@ struct CsvReader::Reader {
     // The reading goes on after the `size` bytes that plain_lines() took.
     std::size_t took(std::size_t size) {
         base = at = counted = base + size;
-        if (size > 0) line_begin = base;
         return size;
     }
 
-    // The bytes from the front of `piece` to hand libcsv at once: those of
-    // one line with its line end, when rows are read line by line, or a slice.
-    std::size_t next_slice(std::string_view piece) const {
-        if (path == CsvPath::kLibcsvOnly) return std::min(piece.size(), kSlice);
+    // The bytes of `text` up to and with its first line end, or all of them.
+    static std::size_t through_line_end(std::string_view text) {
         std::size_t k = 0;
-        while (k < piece.size() && k < kSlice && !line_end(piece[k])) k++;
-        return k < piece.size() && line_end(piece[k]) ? k + 1 : k;
+        while (k < text.size() && !line_end(text[k])) k++;
+        return k < text.size() ? k + 1 : k;
+    }
+
+    // Reads a slice of the text, with `rest` the bytes after it; false once
+    // the reading has stopped. Plain lines are read directly and libcsv is
+    // handed the others a line at a time, but a field not yet ended is
+    // measured only once the whole slice is read, as when libcsv reads all
+    // of it: what a reading stops at does not depend on how it was read.
+    bool parse_slice(std::string_view slice, std::string_view rest) {
+        while (!slice.empty()) {
+            std::size_t n = slice.size();
+            if (path == CsvPath::kPlainLinesDirect) {
+                if (between_rows()) slice.remove_prefix(plain_lines(slice));
+                if (slice.empty()) break;
+                n = through_line_end(slice);
+            }
+            bool read = libcsv_reads(slice.substr(0, n));
+            slice.remove_prefix(n);
+            if (!read) {
+                keep_for_excerpt(slice);
+                keep_for_excerpt(rest);
+                return false;
+            }
+            forget();
+        }
+        return field_fits();
     }
 
     bool parse(std::string_view piece) {
         while (!piece.empty()) {
-            if (path == CsvPath::kPlainLinesDirect && between_rows()) {
-                piece.remove_prefix(plain_lines(piece));
-                if (piece.empty()) break;
-            }
             bool too_long = false;
-            std::size_t n = within_line_limit(piece.substr(0, next_slice(piece)), too_long);
-            bool parsed = parse_slice(piece.substr(0, n));
+            std::size_t n = within_line_limit(piece.substr(0, kSlice), too_long);
+            std::string_view slice = piece.substr(0, n);
             piece.remove_prefix(n);
-            if (!parsed) {
-                keep_for_excerpt(piece);
-                return false;
-            }
+            if (!parse_slice(slice, piece)) return false;
             if (too_long) {
                 std::size_t start = field_start();
                 over(line_at(end() - 1),
