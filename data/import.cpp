@@ -15,6 +15,7 @@
 #include "data/import.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -221,24 +222,21 @@ bool plain_decimal(std::string_view number, std::size_t& point) {
 }
 
 // A price in plain decimals of at most seven digits, as "12.34" or "-0.5":
-// its digits m and its digits after the point k are exact in a double, so
-// m / 10^k is the quotient rounded once. A float halfway between two others
-// is exact in a double too, and a quotient that is not one lies more than
-// 2^-49 of itself from every one (m 2^j and 10^k 2^j are whole for the j of
-// such a point near it, and m 2^j < 2^25 10^7), where the double's rounding
-// moves it by 2^-53 at most: the float the quotient rounds to is the one the
-// text rounds to, as strtof gives it.
+// its digits m and 10^k, for its k digits after the point, are exact floats,
+// and their quotient is rounded once, to the float nearest the text, as
+// strtof rounds it. Where floats are divided in a wider type and rounded
+// twice, it is left to from_chars.
 bool short_price(std::string_view number, std::size_t point, float& value) {
-    static const double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    static const float kTens[] = {1, 10, 100, 1e3f, 1e4f, 1e5f, 1e6f};
     const std::size_t start = number[0] == '-' ? 1 : 0;
     const std::size_t digits = number.size() - start - (point == std::string_view::npos ? 0 : 1);
-    if (digits > 7) return false;
+    if (digits > 7 || FLT_EVAL_METHOD != 0) return false;
     const std::size_t after = point == std::string_view::npos ? 0 : number.size() - point - 1;
     uint32_t m = 0;
     for (std::size_t k = start; k < number.size(); k++) {
         if (k != point) m = m * 10 + static_cast<uint32_t>(number[k] - '0');
     }
-    float f = static_cast<float>(static_cast<double>(m) / kTens[after]);
+    float f = static_cast<float>(m) / kTens[after];
     value = start == 1 ? -f : f;
     return true;
 }
