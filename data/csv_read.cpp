@@ -265,6 +265,16 @@ struct CsvReader::Reader {
     std::size_t within_line_limit(std::string_view slice, bool& too_long) {
         if (limits.line_bytes == SIZE_MAX) return slice.size();
         std::size_t pos = end();
+        if (pos + slice.size() - line_begin <= limits.line_bytes) {
+            // No byte of it can pass the limit: only its last line end counts.
+            for (std::size_t k = slice.size(); k > 0; k--) {
+                if (line_end(slice[k - 1])) {
+                    line_begin = pos + k;
+                    break;
+                }
+            }
+            return slice.size();
+        }
         for (std::size_t k = 0; k < slice.size(); k++) {
             if (line_end(slice[k])) {
                 line_begin = pos + k + 1;
