@@ -14,6 +14,10 @@
 // byte, found wherever it comes, makes every problem before it moot.
 #include "data/import.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
@@ -202,68 +206,53 @@ bool decimal_comma_number(std::string_view field, std::string& number, Fault& fa
     return true;
 }
 
-// A number of digits with at most one '.' between them, and no more of them
-// than a float can be told from exactly: read with from_chars, which rounds
-// as strtof does. Only a '-' goes before it, as from_chars takes no '+'.
-// `point` is where its '.' stands, or npos.
-bool plain_decimal(std::string_view number, std::size_t& point) {
-    std::size_t start = !number.empty() && number[0] == '-' ? 1 : 0;
-    if (number.size() <= start || number.size() - start > 20) return false;
-    if (number[start] < '0' || number[start] > '9') return false;
-    point = std::string_view::npos;
-    for (std::size_t k = start + 1; k < number.size(); k++) {
-        if (number[k] == '.' && point == std::string_view::npos && k + 1 < number.size()) {
-            point = k;
-        } else if (number[k] < '0' || number[k] > '9') {
+// Reads a number of digits with at most one '.' between them, and no more
+// of them than a float can be told from exactly, as "12.34" or "-0.5"; false,
+// having read nothing, when `number` is not one. Only a '-' goes before it.
+//
+// With at most seven digits m, and k of them after the point, m and 10^k are
+// exact floats and their quotient is rounded once, to the float nearest the
+// text, as strtof rounds it; longer ones are read by from_chars, which rounds
+// alike. Where floats are divided in a wider type and rounded twice, all are
+// left to from_chars.
+bool read_plain_decimal(std::string_view number, float& value) {
+    static const float kTens[] = {1, 10, 100, 1e3f, 1e4f, 1e5f, 1e6f};
+    const std::size_t size = number.size();
+    const std::size_t start = size > 0 && number[0] == '-' ? 1 : 0;
+    if (size <= start || size - start > 20 || number[start] < '0' || number[start] > '9') {
+        return false;
+    }
+    std::size_t point = 0;
+    uint32_t m = 0;  // wraps past nine digits, where it is not used
+    for (std::size_t k = start; k < size; k++) {
+        const char c = number[k];
+        if (c >= '0' && c <= '9') {
+            m = m * 10 + static_cast<uint32_t>(c - '0');
+        } else if (c != '.' || point != 0 || k + 1 == size) {
             return false;
+        } else {
+            point = k;
         }
     }
-    return true;
-}
-
-// A price in plain decimals of at most seven digits, as "12.34" or "-0.5":
-// its digits m and 10^k, for its k digits after the point, are exact floats,
-// and their quotient is rounded once, to the float nearest the text, as
-// strtof rounds it. Where floats are divided in a wider type and rounded
-// twice, it is left to from_chars.
-bool short_price(std::string_view number, std::size_t point, float& value) {
-    static const float kTens[] = {1, 10, 100, 1e3f, 1e4f, 1e5f, 1e6f};
-    const std::size_t start = number[0] == '-' ? 1 : 0;
-    const std::size_t digits = number.size() - start - (point == std::string_view::npos ? 0 : 1);
-    if (digits > 7 || FLT_EVAL_METHOD != 0) return false;
-    const std::size_t after = point == std::string_view::npos ? 0 : number.size() - point - 1;
-    uint32_t m = 0;
-    for (std::size_t k = start; k < number.size(); k++) {
-        if (k != point) m = m * 10 + static_cast<uint32_t>(number[k] - '0');
+    const std::size_t after = point == 0 ? 0 : size - point - 1;
+    if (size - start - (point == 0 ? 0 : 1) > 7 || FLT_EVAL_METHOD != 0) {
+        std::from_chars(number.data(), number.data() + size, value);
+        return true;
     }
-    float f = static_cast<float>(m) / kTens[after];
+    const float f = static_cast<float>(m) / kTens[after];
     value = start == 1 ? -f : f;
     return true;
 }
 
-// The float of a plain_decimal() with its '.' at `point`, which is finite.
-void read_plain_decimal(std::string_view number, std::size_t point, float& value) {
-    if (!short_price(number, point, value)) {
-        std::from_chars(number.data(), number.data() + number.size(), value);
-    }
-}
-
 // float_number() of a price; one in plain decimals is read here at once.
 bool price_number(std::string_view number, float& value) {
-    std::size_t point = 0;
-    if (!plain_decimal(number, point)) return float_number(std::string(number), value);
-    read_plain_decimal(number, point, value);
-    return true;
+    return read_plain_decimal(number, value) || float_number(std::string(number), value);
 }
 
 bool float_fault(std::string_view field, bool plain, const CsvFormat& format, float& value,
                  Fault& fault) {
     if (word_fault(field, plain, fault)) return true;
-    std::size_t point = 0;
-    if (!format.decimal_comma && plain_decimal(field, point)) {  // most are; they have no comma
-        read_plain_decimal(field, point, value);
-        return false;
-    }
+    if (!format.decimal_comma && read_plain_decimal(field, value)) return false;  // most are
     std::string_view number = field;
     std::string written;
     if (format.decimal_comma) {
@@ -290,10 +279,25 @@ bool is_text_column(Column c) {
 
 // Copies a field that fits into a text of an item, with its NUL; the bytes
 // after it are left as they were, since the encoding writes them as zeros.
+// Short as it is, it is copied in two moves of a fixed size, which may
+// overlap, in place of a call.
 template <std::size_t N>
 void put_text(char (&text)[N], std::string_view field) {
-    std::memcpy(text, field.data(), field.size());
-    text[field.size()] = '\0';
+    const char* from = field.data();
+    const std::size_t n = field.size();
+    if (n >= 16) {
+        std::memcpy(text, from, 16);
+        std::memcpy(text + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(text, from, 8);
+        std::memcpy(text + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(text, from, 4);
+        std::memcpy(text + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t k = 0; k < n; k++) text[k] = from[k];
+    }
+    text[n] = '\0';
 }
 
 // Stores the field in column `c` of `item`, its prices read as `format`
@@ -581,12 +585,25 @@ bool head_ready(std::string_view head, std::string_view piece) {
 }
 
 // The LFs of `text` before its first NUL byte, and where that stands (npos
-// without one), eight bytes looked at at once.
+// without one), sixteen bytes (SSE2) or eight looked at at once.
 long lfs_before_nul(std::string_view text, std::size_t& nul) {
     constexpr uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7f7f7f7f7f7f7f7fu;
     auto zero_bytes = [](uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); };
     long lfs = 0;
     std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    __m128i sums = zero;  // the LFs found, in two 64-bit halves
+    for (; k + 16 <= text.size(); k += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) != 0) break;
+        __m128i ones = _mm_and_si128(_mm_cmpeq_epi8(v, lf), one);
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(ones, zero));
+    }
+    uint64_t halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sums);
+    lfs += static_cast<long>(halves[0] + halves[1]);
+#endif
     for (; k + 8 <= text.size(); k += 8) {
         uint64_t w;
         std::memcpy(&w, text.data() + k, 8);
