@@ -15,6 +15,15 @@
 // and one slice at most. A field that has not ended yet is measured after
 // every slice, so that a field without end is refused as soon as it passes
 // the limit, not when it ends.
+//
+// Most lines hold no quote, and those are not handed to libcsv at all:
+// between rows, the reader finds the separators and line ends of the lines
+// ahead 64 bytes at a time and hands on each line's fields as views of the
+// text, counting lines as libcsv's reading counts them. The first line that
+// holds a quote, passes a limit or has not ended yet goes to libcsv, a line
+// at a time, until libcsv is between rows again. A field is measured at the
+// same places whichever way the slice was read, so the reading stops at the
+// same place with the same problem.
 #include "data/csv_read.h"
 
 #include <csv.h>
@@ -23,7 +32,6 @@
 #endif
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <new>
 
