@@ -15,12 +15,27 @@ struct CsvRow {
     std::vector<std::string> fields;
 };
 
+// A row as the reader hands it on: its fields are views of bytes that last
+// only until the call they are handed to returns.
+struct CsvFields {
+    long line = 0;  // the line the row begins on, counting from 1
+    std::vector<std::string_view> fields;
+    // True when every byte of every field is known to be printable ASCII
+    // other than a blank; false also when it was not looked at.
+    bool printable = false;
+};
+
 // The most a reader takes; past any of them it stops at once.
 struct CsvLimits {
     std::size_t field_bytes = SIZE_MAX;  // the bytes a field holds, its quotes not counted
     std::size_t line_bytes = SIZE_MAX;   // the bytes of a line, its line end not counted
     std::size_t row_fields = SIZE_MAX;   // the fields of a row
 };
+
+// How a reader reads: whole lines without a quote straight from the text
+// where it can, libcsv for the rest; or libcsv for all of it, which gives the
+// same rows, lines and problems, more slowly.
+enum class CsvPath { kPlainLinesDirect, kLibcsvOnly };
 
 // Calls `on_row` for every row of the text handed to feed() in order; fields
 // are separated by `separator`, a comma unless a spreadsheet's ';' or TAB is
@@ -37,7 +52,12 @@ struct CsvLimits {
 class CsvReader {
 public:
     explicit CsvReader(const std::function<void(const CsvRow&)>& on_row,
-                       const CsvLimits& limits = CsvLimits(), char separator = ',');
+                       const CsvLimits& limits = CsvLimits(), char separator = ',',
+                       CsvPath path = CsvPath::kPlainLinesDirect);
+    // The same, with each row's fields handed on as views, copied nowhere.
+    explicit CsvReader(const std::function<void(const CsvFields&)>& on_row,
+                       const CsvLimits& limits = CsvLimits(), char separator = ',',
+                       CsvPath path = CsvPath::kPlainLinesDirect);
     ~CsvReader();
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;

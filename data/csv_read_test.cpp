@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <new>
+#include <random>
 #include <sstream>
 #include <string_view>
 
@@ -185,6 +187,124 @@ TEST(CsvReader, StopsAtOnceWhereALimitIsPassed) {
     EXPECT_EQ(pieces, 2u);
     EXPECT_TRUE(reader.over_limit());
     EXPECT_EQ(reader.error_line(), 1);
+}
+
+// What a reading by `path` gave, the text handed over in pieces of `size`
+// bytes: each row with its line, then the problem with its line, or "ok".
+// A row said to be printable must be.
+std::vector<std::string> read_by(CsvPath path, std::string_view text, std::size_t size,
+                                 const CsvLimits& limits, char separator) {
+    std::vector<std::string> got;
+    auto on_row = [&](const CsvFields& r) {
+        std::string row = std::to_string(r.line) + ":";
+        for (std::string_view f : r.fields) {
+            row += "[" + std::string(f) + "]";
+            if (!r.printable) continue;
+            for (char c : f) EXPECT_TRUE(c > ' ' && c < '\x7f') << text;
+        }
+        got.push_back(row);
+    };
+    CsvReader reader(on_row, limits, separator, path);
+    for (std::size_t at = 0; at < text.size(); at += size) reader.feed(text.substr(at, size));
+    bool ok = reader.finish();
+    got.push_back(ok ? "ok"
+                     : std::to_string(reader.error_line()) +
+                           (reader.over_limit() ? " limit " : " ") + reader.error());
+    return got;
+}
+
+// The text with its bytes other than printable ASCII as \xNN, for a message.
+std::string escaped(std::string_view text) {
+    std::string shown;
+    for (char c : text) {
+        if (c >= ' ' && c < '\x7f' && c != '\\') {
+            shown += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+            shown += hex;
+        }
+    }
+    return shown;
+}
+
+// The rows and the problem the libcsv path gives, which the direct one must
+// give too, the text handed over whole and in pieces.
+void expect_paths_agree(std::string_view text, const CsvLimits& limits, char separator) {
+    for (std::size_t size : {text.size() + 1, std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+        EXPECT_EQ(read_by(CsvPath::kPlainLinesDirect, text, size, limits, separator),
+                  read_by(CsvPath::kLibcsvOnly, text, size, limits, separator))
+            << "text \"" << escaped(text) << "\" separated by " << escaped({&separator, 1})
+            << " in pieces of " << size;
+    }
+}
+
+TEST(CsvPaths, LinesReadDirectlyGiveWhatLibcsvGives) {
+    static const char kNulText[] = "nul\0byte,a\nb,\0\n";
+    const std::string long_line = std::string(70, 'x') + "," + std::string(60, 'y');
+    const std::string texts[] = {
+        "a,b\nc,d\n",
+        "a,b\r\nc,d\r\n",
+        "a,b\rc,d\r\r\n\n\nlast,line",
+        "a,\"b,c\"\nd,\"e\"\"f\"\n\"g\nh\",i\r\nj,k",
+        "\"\"\"\",x\n\"\",\"\"\n",
+        ",\n,,\n a , b \n\n\r\n",
+        "a,b\nc\nd,e,f\n",
+        "x\x01y,\x1b[1m\n\x7f,\xc3\xa9t\xc3\xa9\n\xff\xfe,a\n",
+        std::string(kNulText, sizeof kNulText - 1),
+        "a;b;c\n1,5;2,25;x\n",
+        "a\tb\tc\n1,5\t\t\n",
+        "a,b\nc,d\"e\nf\n",
+        "a,b\n\"x\"y,z\n",
+        "a,b\n\"open,field\n",
+        long_line + "\n" + long_line + "\n" + long_line,
+        std::string(200, 'z') + "\n" + std::string(150, ',') + "\n",
+    };
+    for (const std::string& text : texts) {
+        for (char separator : {',', ';', '\t'}) {
+            expect_paths_agree(text, CsvLimits(), separator);
+            expect_paths_agree(text, CsvLimits{8, 20, 3}, separator);
+        }
+    }
+}
+
+TEST(CsvPaths, EachLimitAtAndPastItsEdgeAsLibcsvTellsIt) {
+    const CsvLimits limits{8, 20, 3};
+    const std::string texts[] = {
+        "12345678,a\n",             // a field at its limit
+        "123456789,a\n",            // past it
+        "a,b,c\n",                  // the fields at their limit
+        "a,b,c,\n",                 // past it, the last one empty
+        "1234567,1234567,12345\n",  // the line at its limit (20 bytes)
+        "1234567,1234567,123456\n",
+        "1234567,1234567,123456",
+        "x\r\n1234567,1234567,123456\r\n",
+        "ok\n" + std::string(30, 'a') + "\n",
+    };
+    for (const std::string& text : texts) expect_paths_agree(text, limits, ',');
+}
+
+TEST(CsvPaths, RandomTextsReadDirectlyGiveWhatLibcsvGives) {
+    std::mt19937 rng(20250107);
+    const char bytes[] = {'a',  'b',  'Z',  '0',    '9',    '.',    ',',    ';',    '\t', ' ', '"',
+                          '\r', '\n', '\0', '\x1b', '\x7f', '\xc3', '\xa9', '\xff', '?',  '-'};
+    for (int n = 0; n < 3000; n++) {
+        // Mostly plain bytes and line ends, with a few of the others.
+        std::size_t size = rng() % (n % 10 == 0 ? 600 : 120);
+        std::string text;
+        for (std::size_t k = 0; k < size; k++) {
+            unsigned pick = rng() % 100;
+            text += pick < 60   ? bytes[rng() % 5]
+                    : pick < 85 ? bytes[5 + rng() % 3 + (n % 3 == 2)]
+                    : pick < 93 ? bytes[11 + rng() % 2]
+                                : bytes[rng() % sizeof bytes];
+        }
+        const char separator = ",;\t"[n % 3];
+        CsvLimits limits;
+        if (n % 2 == 1) limits = {1 + rng() % 12, 1 + rng() % 40, 1 + rng() % 6};
+        expect_paths_agree(text, limits, separator);
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace

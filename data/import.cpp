@@ -14,7 +14,13 @@
 // byte, found wherever it comes, makes every problem before it moot.
 #include "data/import.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,16 +50,17 @@ struct Fault {
 // True when every byte of `field` is a printable ASCII character other than
 // a blank: such a field is one word of valid UTF-8, and nothing a spreadsheet
 // misreads but a run of '?'. Most fields are, and need no further look.
-bool plain_word(const std::string& field) {
+bool plain_word(std::string_view field) {
     for (char c : field) {
         if (static_cast<unsigned char>(c) - 0x21u >= 0x7fu - 0x21u) return false;
     }
     return !field.empty();
 }
 
-// The fault of a field that cannot have been typed as one word, or none.
-bool word_fault(const std::string& field, Fault& fault) {
-    if (plain_word(field)) return false;
+// The fault of a field that cannot have been typed as one word, or none;
+// `plain` is whether it is a plain_word().
+bool word_fault(std::string_view field, bool plain, Fault& fault) {
+    if (plain) return false;
     if (field.empty()) {
         fault = {"that are empty", "is empty"};
     } else if (field.find('\0') != std::string::npos) {
@@ -83,33 +90,59 @@ bool word_fault(const std::string& field, Fault& fault) {
     return true;
 }
 
-bool text_fault(const std::string& field, std::size_t width, Fault& fault) {
-    if (word_fault(field, fault)) return true;
+bool text_fault(std::string_view field, bool plain, std::size_t width, Fault& fault) {
+    if (word_fault(field, plain, fault)) return true;
     if (field.size() <= width) return false;
     fault = {"longer than " + std::to_string(width) + " bytes",
              "is " + std::to_string(field.size()) + " bytes, longer than " + std::to_string(width)};
     return true;
 }
 
-bool date_fault(const std::string& field, Fault& fault) {
-    if (word_fault(field, fault)) return true;
-    switch (date_form(field)) {
+// date_form() of a field; eight digits are told here at once.
+DateForm form_of_date(std::string_view field) {
+    if (field.size() != 8) return date_form(field);
+    for (char c : field) {
+        if (c < '0' || c > '9') return date_form(field);
+    }
+    int month = (field[4] - '0') * 10 + (field[5] - '0');
+    return month >= 1 && month <= 12 ? DateForm::kGood : DateForm::kBadMonth;
+}
+
+bool date_fault(std::string_view field, bool plain, Fault& fault) {
+    if (word_fault(field, plain, fault)) return true;
+    switch (form_of_date(field)) {
         case DateForm::kGood: return false;
         case DateForm::kNotEightDigits:
             fault = {"that are not yyyymmdd", "is not eight digits yyyymmdd"};
             break;
         case DateForm::kBadMonth:
             fault = {"with a month outside 01 to 12",
-                     "has month " + field.substr(4, 2) + ", not 01 to 12"};
+                     "has month " + std::string(field.substr(4, 2)) + ", not 01 to 12"};
             break;
     }
     return true;
 }
 
-bool int16_fault(const std::string& field, int16_t& value, Fault& fault) {
-    if (word_fault(field, fault)) return true;
+// whole_number() of a field; one of a few digits is read here at once.
+WholeNumber short_whole_number(std::string_view field, long lo, long hi, long& value) {
+    std::size_t i = !field.empty() && (field[0] == '+' || field[0] == '-') ? 1 : 0;
+    if (field.size() <= i || field.size() - i > 9)
+        return whole_number(std::string(field), lo, hi, value);
     long n = 0;
-    switch (whole_number(field, -32768, 32767, n)) {
+    for (std::size_t k = i; k < field.size(); k++) {
+        if (field[k] < '0' || field[k] > '9') return WholeNumber::kNotWhole;
+        n = n * 10 + (field[k] - '0');
+    }
+    if (field[0] == '-') n = -n;
+    if (n < lo || n > hi) return WholeNumber::kOutOfRange;
+    value = n;
+    return WholeNumber::kTaken;
+}
+
+bool int16_fault(std::string_view field, bool plain, int16_t& value, Fault& fault) {
+    if (word_fault(field, plain, fault)) return true;
+    long n = 0;
+    switch (short_whole_number(field, -32768, 32767, n)) {
         case WholeNumber::kTaken: value = static_cast<int16_t>(n); return false;
         case WholeNumber::kNotWhole:
             fault = {"that are not whole numbers", "is not a whole number"};
@@ -122,7 +155,7 @@ bool int16_fault(const std::string& field, int16_t& value, Fault& fault) {
 }
 
 // A number written with a decimal comma, as "0,18" or "1.234,56".
-bool decimal_comma(const std::string& field) {
+bool decimal_comma(std::string_view field) {
     std::size_t start = field[0] == '+' || field[0] == '-' ? 1 : 0;
     std::size_t comma = field.find(',');
     return comma != std::string::npos && field.find(',', comma + 1) == std::string::npos &&
@@ -130,13 +163,13 @@ bool decimal_comma(const std::string& field) {
            field.find_first_not_of("0123456789.,", start) == std::string::npos;
 }
 
-bool digits(const std::string& s, std::size_t from = 0) {
+bool digits(std::string_view s, std::size_t from = 0) {
     return s.size() > from && s.find_first_not_of("0123456789", from) == std::string::npos;
 }
 
 // A number with one '.' before three digits, which a decimal-comma locale
 // writes as a thousands separator: "1.234", "-12.500".
-bool grouped_thousands(const std::string& field) {
+bool grouped_thousands(std::string_view field) {
     std::size_t start = field[0] == '+' || field[0] == '-' ? 1 : 0;
     std::size_t point = field.find('.', start);
     return point != std::string::npos && point > start && point - start <= 3 &&
@@ -149,7 +182,7 @@ bool grouped_thousands(const std::string& field) {
 // decimal point or a thousands separator. A '.' alone is a decimal point
 // where it cannot be a thousands separator: a spreadsheet writes what a cell
 // formatted as text holds as it stands.
-bool decimal_comma_number(const std::string& field, std::string& number, Fault& fault) {
+bool decimal_comma_number(std::string_view field, std::string& number, Fault& fault) {
     std::size_t start = field[0] == '+' || field[0] == '-' ? 1 : 0;
     bool numeric = field.find_first_not_of("0123456789.,", start) == std::string::npos;
     bool comma = field.find(',') != std::string::npos, point = field.find('.') != std::string::npos;
@@ -159,30 +192,77 @@ bool decimal_comma_number(const std::string& field, std::string& number, Fault& 
         return false;
     }
     if (numeric && !comma && grouped_thousands(field)) {
-        std::string plain = field;
+        std::string plain(field);
         plain.erase(std::remove(plain.begin(), plain.end(), '.'), plain.end());
-        std::string with_comma = field;
+        std::string with_comma(field);
         std::replace(with_comma.begin(), with_comma.end(), '.', ',');
         fault = {"with a '.' that may be a thousands separator",
                  "has a '.' that may be a decimal point or a thousands separator - write " +
                      with_comma + " or " + plain};
         return false;
     }
-    number = field;
+    number.assign(field.data(), field.size());
     std::replace(number.begin(), number.end(), ',', '.');
     return true;
 }
 
-bool float_fault(const std::string& field, const CsvFormat& format, float& value, Fault& fault) {
-    if (word_fault(field, fault)) return true;
-    std::string number = field;
+// Reads a number of digits with at most one '.' between them, and no more
+// of them than a float can be told from exactly, as "12.34" or "-0.5"; false,
+// having read nothing, when `number` is not one. Only a '-' goes before it.
+//
+// With at most seven digits m, and k of them after the point, m and 10^k are
+// exact floats and their quotient is rounded once, to the float nearest the
+// text, as strtof rounds it; longer ones are read by from_chars, which rounds
+// alike. Where floats are divided in a wider type and rounded twice, all are
+// left to from_chars.
+bool read_plain_decimal(std::string_view number, float& value) {
+    static const float kTens[] = {1, 10, 100, 1e3f, 1e4f, 1e5f, 1e6f};
+    const std::size_t size = number.size();
+    const std::size_t start = size > 0 && number[0] == '-' ? 1 : 0;
+    if (size <= start || size - start > 20 || number[start] < '0' || number[start] > '9') {
+        return false;
+    }
+    std::size_t point = 0;
+    uint32_t m = 0;  // wraps past nine digits, where it is not used
+    for (std::size_t k = start; k < size; k++) {
+        const char c = number[k];
+        if (c >= '0' && c <= '9') {
+            m = m * 10 + static_cast<uint32_t>(c - '0');
+        } else if (c != '.' || point != 0 || k + 1 == size) {
+            return false;
+        } else {
+            point = k;
+        }
+    }
+    const std::size_t after = point == 0 ? 0 : size - point - 1;
+    if (size - start - (point == 0 ? 0 : 1) > 7 || FLT_EVAL_METHOD != 0) {
+        std::from_chars(number.data(), number.data() + size, value);
+        return true;
+    }
+    const float f = static_cast<float>(m) / kTens[after];
+    value = start == 1 ? -f : f;
+    return true;
+}
+
+// float_number() of a price; one in plain decimals is read here at once.
+bool price_number(std::string_view number, float& value) {
+    return read_plain_decimal(number, value) || float_number(std::string(number), value);
+}
+
+bool float_fault(std::string_view field, bool plain, const CsvFormat& format, float& value,
+                 Fault& fault) {
+    if (word_fault(field, plain, fault)) return true;
+    if (!format.decimal_comma && read_plain_decimal(field, value)) return false;  // most are
+    std::string_view number = field;
+    std::string written;
     if (format.decimal_comma) {
-        if (!decimal_comma_number(field, number, fault)) return true;
+        if (!decimal_comma_number(field, written, fault)) return true;
+        number = written;
     } else if (decimal_comma(field)) {
         fault = {"with a decimal comma", "has a decimal comma - use '.'"};
         return true;
     }
-    if (!float_number(number, value)) {
+    if (!price_number(number, value)) {
         fault = {"that are not numbers", "is not a number"};
     } else if (!std::isfinite(value)) {
         fault = {"that are not finite", "is not a finite single-precision number"};
@@ -197,33 +277,70 @@ bool is_text_column(Column c) {
     return c == kColName || c == kColStore || c == kColCity || c == kColComments || c == kColBrand;
 }
 
+// Copies a field that fits into a text of an item, with its NUL; the bytes
+// after it are left as they were, since the encoding writes them as zeros.
+// Short as it is, it is copied in two moves of a fixed size, which may
+// overlap, in place of a call.
+template <std::size_t N>
+void put_text(char (&text)[N], std::string_view field) {
+    const char* from = field.data();
+    const std::size_t n = field.size();
+    if (n >= 16) {
+        std::memcpy(text, from, 16);
+        std::memcpy(text + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(text, from, 8);
+        std::memcpy(text + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(text, from, 4);
+        std::memcpy(text + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t k = 0; k < n; k++) text[k] = from[k];
+    }
+    text[n] = '\0';
+}
+
 // Stores the field in column `c` of `item`, its prices read as `format`
-// says; false, with `fault` set, when it cannot go there.
-bool take_field(Column c, const std::string& field, const CsvFormat& format, groceryItem& item,
-                Fault& fault) {
+// says; false, with `fault` set, when it cannot go there, and what it
+// stored is not to be used. `plain` is whether it is a plain_word().
+bool take_field(Column c, std::string_view field, bool plain, const CsvFormat& format,
+                groceryItem& item, Fault& fault) {
     constexpr std::size_t kText = kTextSize - 1;
     switch (c) {
         case kColName:
-            if (text_fault(field, kText, fault)) return false;
+            if (text_fault(field, plain, kText, fault)) return false;
             if (is_quit_word(field)) {
                 fault = {"with a quit word", "is a quit word, which ends the entry instead"};
                 return false;
             }
-            set_text(item.item_Name, field);
+            put_text(item.item_Name, field);
             return true;
         case kColStore:
-            set_text(item.item_storeName, field);
-            return !text_fault(field, kText, fault);
-        case kColCity: set_text(item.item_City, field); return !text_fault(field, kText, fault);
+            if (text_fault(field, plain, kText, fault)) return false;
+            put_text(item.item_storeName, field);
+            return true;
+        case kColCity:
+            if (text_fault(field, plain, kText, fault)) return false;
+            put_text(item.item_City, field);
+            return true;
         case kColComments:
-            set_text(item.item_Comments, field);
-            return !text_fault(field, kText, fault);
-        case kColBrand: set_text(item.item_Brand, field); return !text_fault(field, kText, fault);
-        case kColDate: set_text(item.item_DatePurchased, field); return !date_fault(field, fault);
-        case kColUnitCost: return !float_fault(field, format, item.item_UnitCost, fault);
-        case kColPricePaid: return !float_fault(field, format, item.item_actualprice_paid, fault);
-        case kColExpiration: return !int16_fault(field, item.item_days_until_expiration, fault);
-        case kColQuality: return !int16_fault(field, item.item_quality_rating, fault);
+            if (text_fault(field, plain, kText, fault)) return false;
+            put_text(item.item_Comments, field);
+            return true;
+        case kColBrand:
+            if (text_fault(field, plain, kText, fault)) return false;
+            put_text(item.item_Brand, field);
+            return true;
+        case kColDate:
+            if (date_fault(field, plain, fault)) return false;
+            put_text(item.item_DatePurchased, field);
+            return true;
+        case kColUnitCost: return !float_fault(field, plain, format, item.item_UnitCost, fault);
+        case kColPricePaid:
+            return !float_fault(field, plain, format, item.item_actualprice_paid, fault);
+        case kColExpiration:
+            return !int16_fault(field, plain, item.item_days_until_expiration, fault);
+        case kColQuality: return !int16_fault(field, plain, item.item_quality_rating, fault);
         case kColumnCount: break;
     }
     return true;
@@ -332,10 +449,10 @@ private:
 };
 
 // The columns of the header row, or an empty vector after reporting its problems.
-std::vector<Column> header_columns(const CsvRow& header, Report& report) {
+std::vector<Column> header_columns(const CsvFields& header, Report& report) {
     std::vector<Column> columns;
     bool seen[kColumnCount] = {};
-    for (const std::string& name : header.fields) {
+    for (std::string_view name : header.fields) {
         Column c = column_named(name);
         if (c != kColumnCount) seen[c] = true;
         columns.push_back(c);
@@ -344,7 +461,8 @@ std::vector<Column> header_columns(const CsvRow& header, Report& report) {
     if (std::find(std::begin(seen), std::end(seen), true) == std::end(seen)) {
         std::string text;
         for (std::size_t k = 0; k < header.fields.size(); k++) {
-            text += (k > 0 ? "," : "") + header.fields[k];
+            text += k > 0 ? "," : "";
+            text += header.fields[k];
         }
         report.problem(header.line, line + ": the header " + shown_cut(text, kShownBytes) +
                                         " names none of the columns; the first row must be " +
@@ -354,7 +472,7 @@ std::vector<Column> header_columns(const CsvRow& header, Report& report) {
     bool bad = false;
     std::fill(std::begin(seen), std::end(seen), false);
     for (std::size_t k = 0; k < columns.size(); k++) {
-        const std::string& name = header.fields[k];
+        std::string_view name = header.fields[k];
         Column c = columns[k];
         std::string where = at(header.line, k + 1);
         if (c == kColumnCount) {
@@ -392,8 +510,8 @@ std::vector<Column> header_columns(const CsvRow& header, Report& report) {
     return columns;
 }
 
-bool all_empty(const CsvRow& row) {
-    for (const std::string& f : row.fields) {
+bool all_empty(const CsvFields& row) {
+    for (std::string_view f : row.fields) {
         if (!f.empty()) return false;
     }
     return true;
@@ -402,14 +520,15 @@ bool all_empty(const CsvRow& row) {
 // For a row with more fields than the header: the hint when a price in it
 // looks cut in two by a decimal comma, as "0,18" unquoted in a file of
 // commas is; or "".
-std::string split_number(const CsvRow& row, const std::vector<Column>& columns,
+std::string split_number(const CsvFields& row, const std::vector<Column>& columns,
                          const CsvFormat& format) {
     if (row.fields.size() <= columns.size() || format.separator != ',') return "";
     for (std::size_t k = 0; k + 1 < row.fields.size() && k < columns.size(); k++) {
         if (columns[k] != kColUnitCost && columns[k] != kColPricePaid) continue;
-        const std::string& whole = row.fields[k];
+        std::string_view whole = row.fields[k];
         if (digits(whole, whole[0] == '-' ? 1 : 0) && digits(row.fields[k + 1])) {
-            return " - " + shown_cut(whole + "," + row.fields[k + 1], kShownBytes) +
+            std::string number = std::string(whole) + "," + std::string(row.fields[k + 1]);
+            return " - " + shown_cut(number, kShownBytes) +
                    " looks like a number with a decimal comma; " +
                    (format.decimal_comma ? "quote it" : "use '.'");
         }
@@ -465,6 +584,44 @@ bool head_ready(std::string_view head, std::string_view piece) {
            head.size() > kMaxLineBytes;
 }
 
+// The LFs of `text` before its first NUL byte, and where that stands (npos
+// without one), sixteen bytes (SSE2) or eight looked at at once.
+long lfs_before_nul(std::string_view text, std::size_t& nul) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7f7f7f7f7f7f7f7fu;
+    auto zero_bytes = [](uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); };
+    long lfs = 0;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    __m128i sums = zero;  // the LFs found, in two 64-bit halves
+    for (; k + 16 <= text.size(); k += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) != 0) break;
+        __m128i ones = _mm_and_si128(_mm_cmpeq_epi8(v, lf), one);
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(ones, zero));
+    }
+    uint64_t halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sums);
+    lfs += static_cast<long>(halves[0] + halves[1]);
+#endif
+    for (; k + 8 <= text.size(); k += 8) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + k, 8);
+        if (zero_bytes(w) != 0) break;
+        // One in the low bit of each LF's byte, summed into the top byte.
+        lfs += static_cast<long>((((zero_bytes(w ^ (kOnes * '\n')) >> 7) * kOnes) >> 56));
+    }
+    for (; k < text.size(); k++) {
+        if (text[k] == '\0') {
+            nul = k;
+            return lfs;
+        }
+        lfs += text[k] == '\n';
+    }
+    nul = std::string_view::npos;
+    return lfs;
+}
+
 }  // namespace
 
 struct CsvImporter::State {
@@ -474,6 +631,9 @@ struct CsvImporter::State {
     std::vector<Column> columns;
     bool have_header = false;
     CsvReader reader;
+    // The record being read; each row sets every field, as the header names
+    // each column once, and the fields of a row with a fault are not used.
+    groceryItem item = {};
     std::string head;  // the text until its first line is checked
     bool head_checked = false;
     bool csv = true;       // the text goes on to the reader
@@ -483,11 +643,15 @@ struct CsvImporter::State {
 
     explicit State(const CsvFormat& f)
         : format(f),
-          reader([this](const CsvRow& row) { take_row(row); },
+          reader([this](const CsvFields& row) { take_row(row); },
                  CsvLimits{kMaxFieldBytes, kMaxLineBytes, kMaxColumns}, f.separator) {}
 
-    void take_row(const CsvRow& row);
-    void take_record(const CsvRow& row);
+    void take_row(const CsvFields& row);
+    void take_record(const CsvFields& row);
+    // The problem of the field in column k + 1 of the row at `line`.
+    void tell_fault(long line, std::size_t k, std::string_view field, const Fault& fault);
+    // The warning of a name "0", or of a text a spreadsheet may have misread.
+    void tell_warning(long line, std::size_t k, std::string_view field);
     void check_head();
     void take_piece(std::string_view piece);
 
@@ -499,7 +663,7 @@ struct CsvImporter::State {
     }
 };
 
-void CsvImporter::State::take_row(const CsvRow& row) {
+void CsvImporter::State::take_row(const CsvFields& row) {
     if (!have_header) {
         have_header = true;
         columns = header_columns(row, report);
@@ -521,30 +685,44 @@ void CsvImporter::State::take_row(const CsvRow& row) {
     take_record(row);
 }
 
-void CsvImporter::State::take_record(const CsvRow& row) {
-    groceryItem item = {};
-    for (std::size_t k = 0; k < row.fields.size(); k++) {
-        Fault fault;
-        const char* column = kColumnNames[columns[k]];
-        const std::string& field = row.fields[k];
-        if (!take_field(columns[k], field, format, item, fault)) {
-            std::string what = field.empty() ? "" : shown_cut(field, kShownBytes) + " ";
-            report.counted(row.line, std::string(column) + " fields", fault.kind,
-                           at(row.line, k + 1) + column + " " + what + fault.reason);
-        } else if (columns[k] == kColName && field == "0") {
-            report.warning(row.line,
-                           at(row.line, k + 1) +
-                               "warning: name \"0\" is what a spreadsheet makes of \"000000\" - "
-                               "format the column as text");
-        } else if (is_text_column(columns[k]) && (!plain_word(field) || field[0] == '?')) {
-            std::string w = misread_warning(column, field, " - save the file as UTF-8");
-            if (!w.empty()) report.warning(row.line, at(row.line, k + 1) + "warning: " + w);
+void CsvImporter::State::take_record(const CsvFields& row) {
+    Fault fault;
+    const Column* in = columns.data();
+    const std::size_t n = row.fields.size();
+    for (std::size_t k = 0; k < n; k++) {
+        const Column c = in[k];
+        const std::string_view field = row.fields[k];
+        const bool plain = row.printable ? !field.empty() : plain_word(field);
+        if (!take_field(c, field, plain, format, item, fault)) {
+            tell_fault(row.line, k, field, fault);
+        } else if ((c == kColName && field == "0") ||
+                   (is_text_column(c) && (!plain || field[0] == '?'))) {
+            tell_warning(row.line, k, field);
         }
     }
     if (result.problems != 0) return;
     unsigned char* record = result.records.add();
     if (record == nullptr) throw std::bad_alloc();
     encode_record(item, record);
+}
+
+void CsvImporter::State::tell_fault(long line, std::size_t k, std::string_view field,
+                                    const Fault& fault) {
+    const char* column = kColumnNames[columns[k]];
+    std::string what = field.empty() ? "" : shown_cut(field, kShownBytes) + " ";
+    report.counted(line, std::string(column) + " fields", fault.kind,
+                   at(line, k + 1) + column + " " + what + fault.reason);
+}
+
+void CsvImporter::State::tell_warning(long line, std::size_t k, std::string_view field) {
+    if (columns[k] == kColName && field == "0") {
+        report.warning(line, at(line, k + 1) +
+                                 "warning: name \"0\" is what a spreadsheet makes of \"000000\" - "
+                                 "format the column as text");
+        return;
+    }
+    std::string w = misread_warning(kColumnNames[columns[k]], field, " - save the file as UTF-8");
+    if (!w.empty()) report.warning(line, at(line, k + 1) + "warning: " + w);
 }
 
 // The checks of the file as a whole, then the first line read as CSV. After
@@ -572,9 +750,9 @@ void CsvImporter::State::check_head() {
 // file. After a quote out of place the reader takes what it shows of it,
 // and the text is still looked through for a NUL byte.
 void CsvImporter::State::take_piece(std::string_view piece) {
-    std::size_t nul = piece.find('\0');
+    std::size_t nul = 0;
+    line += lfs_before_nul(piece, nul);
     std::string_view text = piece.substr(0, nul);
-    line += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
     if (csv && !reader.feed(text) && reader.over_limit()) {
         done = true;
         return;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -575,6 +577,54 @@ TEST(AddAsTyped, OrdersManyRowsAsAStableSortOfTheirNamesReversed) {
         unsigned char expected[kRecordSize];
         encode_record(rows[want[k]], expected);
         ASSERT_EQ(std::memcmp(block.record(k), expected, kRecordSize), 0) << "position " << k;
+    }
+}
+
+// Each price text is read as the float strtof gives for it, bit for bit:
+// every text of up to five digits with its point anywhere, and random longer
+// ones, some past seven digits, with and without a sign.
+TEST(RecordsFromCsv, PricesAreTheFloatsStrtofGives) {
+    std::vector<std::string> prices;
+    for (int digits = 1; digits <= 5; digits++) {
+        int count = 1;
+        for (int d = 0; d < digits; d++) count *= 10;
+        for (int v = 0; v < count; v++) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%0*d", digits, v);
+            for (int point = 0; point < digits; point++) {
+                std::string price = text;
+                if (point > 0) price.insert(static_cast<std::size_t>(point), ".");
+                prices.push_back(price);
+            }
+        }
+    }
+    std::mt19937_64 rng(7);
+    for (int k = 0; k < 40000; k++) {
+        std::string price = k % 2 == 0 ? "-" : "";
+        std::size_t digits = 6 + rng() % (k % 4 == 0 ? 15 : 2);
+        for (std::size_t d = 0; d < digits; d++) price += static_cast<char>('0' + rng() % 10);
+        std::size_t point = rng() % digits;
+        if (point > 0) price.insert(price.size() - digits + point, ".");
+        prices.push_back(price);
+    }
+    std::string csv = kHeader;
+    for (std::size_t k = 0; k < prices.size(); k += 2) {
+        const std::string& other = prices[std::min(k + 1, prices.size() - 1)];
+        csv += "milk," + prices[k] + ",S,20250102,E,7,c,4,A," + other + "\n";
+    }
+    CsvImport result = records_from_csv(csv);
+    ASSERT_EQ(result.problems, 0u) << result.messages[0];
+    ASSERT_EQ(result.records.size(), (prices.size() + 1) / 2);
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    for (std::size_t k = 0; k < prices.size(); k++) {
+        groceryItem item = {};
+        decode_record(result.records.record(k / 2), item);
+        float got = k % 2 == 0 ? item.item_UnitCost : item.item_actualprice_paid;
+        ASSERT_EQ(bits(got), bits(std::strtof(prices[k].c_str(), nullptr))) << prices[k];
     }
 }
 
