@@ -131,7 +131,7 @@ void write_shape(const std::string& path, Shape shape, std::size_t n) {
         encode_record(random_item(name, rng), record);
         if (std::fwrite(record, 1, sizeof record, f) != sizeof record) die(path.c_str());
     }
-    if (std::fclose(f) != 0) die(path.c_str());
+    close_synced(f);
 }
 
 // Calls `use` with each whole record of `fd`, read in 64 KiB chunks.
@@ -241,6 +241,10 @@ void remove_tree(const std::string& dir) {
 
 void remove_bench_dir() {
     remove_tree(bench_dir());
+}
+
+void close_synced(std::FILE* f) {
+    if (std::fflush(f) != 0 || fsync(fileno(f)) != 0 || std::fclose(f) != 0) die("close_synced");
 }
 
 int open_or_die(const std::string& path) {

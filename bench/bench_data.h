@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ const std::string& data_file(Shape shape, std::size_t n);
 std::string bench_path(const std::string& name);
 
 void remove_bench_dir();
+
+// Closes a file the benchmarks wrote once it is on the disk, so that its
+// writing back is not measured with what comes next; aborts when it cannot.
+void close_synced(std::FILE* f);
 
 // Opens `path` for reading; aborts the run when it cannot.
 int open_or_die(const std::string& path);

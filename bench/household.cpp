@@ -40,9 +40,9 @@ void write_household(const Household& h, std::size_t n) {
         std::fprintf(archive, "%s\r\n", archive_row("20251001", household_purchase(rng)).c_str());
     }
     std::fputs("\n20251231 20251231\n12\n", session);
-    if (std::fclose(data) != 0 || std::fclose(archive) != 0 || std::fclose(session) != 0) {
-        std::abort();
-    }
+    close_synced(data);
+    close_synced(archive);
+    close_synced(session);
 }
 
 }  // namespace

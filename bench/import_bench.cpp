@@ -57,7 +57,7 @@ std::string write_csv(std::size_t n) {
                      static_cast<unsigned>(rng() % 10), static_cast<unsigned>(rng() % 90),
                      static_cast<unsigned>(rng() % 100));
     }
-    if (std::fclose(f) != 0) std::abort();
+    close_synced(f);
     return written[n] = path;
 }
 
