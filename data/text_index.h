@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
 
 private:
     struct Text {
+        uint64_t words[4];  // the bytes read as four words, compared at once
         char bytes[kTextSize];
     };
     void grow();
