@@ -34,7 +34,22 @@ void export_process(benchmark::State& state, const char* program, std::vector<st
     report_peak(state, peak);
 }
 
+// The export of a file in list order and its floor in turn, for their ratio.
+void export_paired(benchmark::State& state, std::size_t n) {
+    const std::string& file = data_file(Shape::kNameOrder, n);
+    const std::vector<std::string> command = {PANTROVO_DATA_PROGRAM, "export", file};
+    const std::vector<std::string> floor = {PANTROVO_EXPORT_FLOOR, file};
+    time_pair(
+        state, [&] { return run_process(bench_path(""), "/dev/null", command); },
+        [&] { return run_process(bench_path(""), "/dev/null", floor); });
+}
+
 const int registered = [] {
+    benchmark::RegisterBenchmark("export_sorted_paired/1000000", export_paired, 1000000)
+        ->UseRealTime()
+        ->MinWarmUpTime(1.0)
+        ->MinTime(2.0)
+        ->Unit(benchmark::kMillisecond);
     for (std::size_t n : {100000, 1000000, 10000000}) {
         const std::string size = "/" + std::to_string(n);
         benchmark::RegisterBenchmark(("export_sorted" + size).c_str(), export_process,

@@ -201,7 +201,61 @@ void save_both_floor(benchmark::State& state, std::size_t n) {
     report_per_record(state, n);
 }
 
+// The import and its floor in turn, for their ratio.
+void import_paired(benchmark::State& state, std::size_t n) {
+    if (skip_without_room(state, n)) return;
+    const std::string csv = write_csv(n);
+    const std::string dir = bench_path("import-paired"), floor_dir = bench_path("floor-paired");
+    mkdir(dir.c_str(), 0700);
+    mkdir(floor_dir.c_str(), 0700);
+    const std::vector<std::string> command = {PANTROVO_DATA_PROGRAM, "import", "--replace", csv};
+    long peak = 0;
+    time_pair(
+        state, [&] { return run_process(dir, "/dev/null", command); },
+        [&] { return floor_process(csv, floor_dir, n, peak); });
+    for (const std::string& d : {dir, floor_dir}) {
+        for (const char* name : {"/grocdat3", "/grocdat3.bak", "/.pantrovo.lock"}) {
+            unlink((d + name).c_str());
+        }
+        rmdir(d.c_str());
+    }
+}
+
+// The program's save and its floor in turn, for their ratio.
+void save_paired(benchmark::State& state, std::size_t n) {
+    groceryItem *start = nullptr, *last = nullptr;
+    load_file(data_file(Shape::kRandomOrder, n), start, last);
+    RecordBlock records;
+    if (!encode_list(start, records)) std::abort();
+    const std::string dir = bench_path("save-paired"), path = dir + "/grocdat3";
+    mkdir(dir.c_str(), 0700);
+    const char* bytes = reinterpret_cast<const char*>(records.record(0));
+    time_pair(
+        state,
+        [&] {
+            SaveFailure failure;
+            return save_records(posix_file_system(), path, start, failure) == SaveResult::kSaved;
+        },
+        [&] {
+            return write_safely(dir, "floor", bytes, n * kRecordSize) &&
+                   write_safely(dir, "floor.bak", bytes, n * kRecordSize);
+        });
+    release_list(start, last);
+    for (const char* name : {"/grocdat3", "/grocdat3.bak", "/floor", "/floor.bak"}) {
+        unlink((dir + name).c_str());
+    }
+    rmdir(dir.c_str());
+}
+
 int register_all() {
+    benchmark::RegisterBenchmark("import_replace_paired/1000000", import_paired, 1000000)
+        ->UseRealTime()
+        ->MinTime(2.0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("save_both_paired/1000000", save_paired, 1000000)
+        ->UseRealTime()
+        ->MinTime(2.0)
+        ->Unit(benchmark::kMillisecond);
     for (std::size_t n : {100000, 1000000, 10000000}) {
         for (auto [name, run] : {std::make_pair("import_replace", import_replace),
                                  std::make_pair("import_floor", import_floor)}) {

@@ -2,7 +2,8 @@
 // check, as whole processes on the household of 10^5, 10^6 and 10^7
 // purchases, beside the floor process that reads the same file in 64 KiB
 // pieces, decodes each record and sums its price by month and store. Each
-// reports its peak resident size.
+// reports its peak resident size; at 10^6, each command is also run in turn
+// with the floor, for their ratio (`*_paired`).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -35,6 +36,16 @@ void data_command(benchmark::State& state, std::size_t n, std::vector<std::strin
     run_in_household(state, n, std::move(args));
 }
 
+// The command and the floor in turn, for their ratio.
+void paired(benchmark::State& state, std::size_t n, std::vector<std::string> args) {
+    const Household& h = household(n);
+    args.insert(args.begin(), PANTROVO_DATA_PROGRAM);
+    const std::vector<std::string> floor = {"/proc/self/exe", kPassAndSum, "grocdat3"};
+    time_pair(
+        state, [&] { return run_process(h.dir, h.input, args); },
+        [&] { return run_process(h.dir, h.input, floor); });
+}
+
 const int registered = [] {
     const std::vector<std::pair<const char*, std::vector<std::string>>> commands = {
         {"spending", {"spending"}},
@@ -52,6 +63,13 @@ const int registered = [] {
             benchmark::RegisterBenchmark((name + size).c_str(), data_command, n, args)
                 ->UseRealTime()
                 ->MinWarmUpTime(1.0)
+                ->Unit(benchmark::kMillisecond);
+            if (n != 1000000) continue;
+            benchmark::RegisterBenchmark((name + std::string("_paired") + size).c_str(), paired, n,
+                                         args)
+                ->UseRealTime()
+                ->MinWarmUpTime(1.0)
+                ->MinTime(2.0)
                 ->Unit(benchmark::kMillisecond);
         }
     }

@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,4 +36,31 @@ inline void time_process(benchmark::State& state, std::size_t n, const std::stri
     }
     report_per_record(state, n);
     report_peak(state, most);
+}
+
+// One run of what a paired benchmark measures; true when it went well.
+using Step = std::function<bool()>;
+
+// Runs `command` and `floor` once an iteration each, in turn first, each
+// timed on its own, and reports their mean times and "ratio", the command's
+// whole time over the floor's: a machine slowed for a while slows both alike.
+inline void time_pair(benchmark::State& state, const Step& command, const Step& floor) {
+    using Clock = std::chrono::steady_clock;
+    double command_s = 0, floor_s = 0;
+    bool command_first = true;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; k++) {
+            const bool is_command = (k == 0) == command_first;
+            const Clock::time_point start = Clock::now();
+            if (!(is_command ? command() : floor())) state.SkipWithError("a run failed");
+            const double s = std::chrono::duration<double>(Clock::now() - start).count();
+            (is_command ? command_s : floor_s) += s;
+        }
+        command_first = !command_first;
+    }
+    state.counters["command_ms"] =
+        benchmark::Counter(command_s * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["floor_ms"] =
+        benchmark::Counter(floor_s * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = floor_s > 0 ? command_s / floor_s : 0;
 }

@@ -66,7 +66,22 @@ void startup_floor(benchmark::State& state, std::size_t n) {
     run_on_file(state, n, true);
 }
 
+// The start-up and its floor in turn, for their ratio.
+void startup_paired(benchmark::State& state, std::size_t n) {
+    StartUpDir d(n);
+    const std::vector<std::string> program = {PANTROVO_PROGRAM};
+    const std::vector<std::string> floor = {"/proc/self/exe", kReadAndDecode, d.dir + "/grocdat3"};
+    time_pair(
+        state, [&] { return run_process(d.dir, d.input, program); },
+        [&] { return run_process(d.dir, d.input, floor); });
+}
+
 int register_all() {
+    benchmark::RegisterBenchmark("startup_paired/random/1000000", startup_paired, 1000000)
+        ->UseRealTime()
+        ->MinWarmUpTime(1.0)
+        ->MinTime(2.0)
+        ->Unit(benchmark::kMillisecond);
     for (std::size_t n : {100000, 1000000, 10000000}) {
         std::string suffix = "/random/" + std::to_string(n);
         benchmark::RegisterBenchmark(("startup" + suffix).c_str(), startup, n)
