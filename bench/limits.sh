@@ -37,7 +37,7 @@ $1 ~ /_median$/ {
 }
 function row(name, floor_name, limit) {
     if (!(name in ratio)) return
-    printf "%-30s %8.1f ms  %-16s %8.1f ms  %5.2f x  limit %4.2f  %s\n", name, command[name],
+    printf "%-34s %8.1f ms  %-16s %8.1f ms  %5.2f x  limit %4.2f  %s\n", name, command[name],
            floor_name, floor[name], ratio[name], limit, ratio[name] <= limit ? "holds" : "MISSES"
 }
 function memory(name, limit_mb, what) {
