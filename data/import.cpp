@@ -285,10 +285,15 @@ template <std::size_t N>
 void put_text(char (&text)[N], std::string_view field) {
     const char* from = field.data();
     const std::size_t n = field.size();
-    if (n >= 16) {
-        std::memcpy(text, from, 16);
-        std::memcpy(text + n - 16, from + n - 16, 16);
-    } else if (n >= 8) {
+    if constexpr (N > 16) {  // only a wider text takes 16 bytes or more
+        if (n >= 16) {
+            std::memcpy(text, from, 16);
+            std::memcpy(text + n - 16, from + n - 16, 16);
+            text[n] = '\0';
+            return;
+        }
+    }
+    if (n >= 8) {
         std::memcpy(text, from, 8);
         std::memcpy(text + n - 8, from + n - 8, 8);
     } else if (n >= 4) {
