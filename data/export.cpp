@@ -16,13 +16,12 @@
 #include <vector>
 
 #include "data/files.h"
+#include "store/datafile.h"
 #include "store/record.h"
 
 namespace {
 
-constexpr std::size_t kPieceRecords = 366;  // the whole records of a piece of 64 KiB
-// The most records a load holds (store/datafile.cpp); a larger file fails as it does there.
-constexpr std::size_t kMaxLoadRecords = 0x80000000u;
+constexpr std::size_t kPieceRecords = 366;         // the whole records of a piece of 64 KiB
 constexpr std::size_t kNameBytes = kTextSize - 1;  // what decoding keeps of a name
 
 // Reads the records first .. first + n - 1 of `fd` into `to`; returns how

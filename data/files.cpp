@@ -18,8 +18,6 @@
 namespace {
 
 constexpr std::size_t kPiece = 65536;  // bytes of the data file read at a time
-// The most records a load holds (store/datafile.cpp); a larger file fails as it does there.
-constexpr std::size_t kMaxLoadRecords = 0x80000000u;
 
 std::string failure(const std::string& what, const std::string& path) {
     return "cannot " + what + " " + path + ": " + std::strerror(errno);

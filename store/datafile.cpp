@@ -36,8 +36,6 @@ std::size_t records_up_to(const groceryItem* start, std::size_t most) {
     return n;
 }
 
-constexpr std::size_t kMaxRecords = 0x80000000u;  // list positions leave the top bit free
-
 // Decodes each whole record of `fd`, at most `capacity`, from the file
 // position on, into items[0], items[1], ... and hands its name to `names` at
 // once, while the record is still in the cache. Each position is linked to its
@@ -289,7 +287,7 @@ bool read_data_file(FileSystem& fs, int fd, groceryItem*& start, groceryItem*& l
     if (fs.fstat(fd, &st) != 0) return true;
     std::size_t capacity = static_cast<std::size_t>(st.st_size) / kRecordSize;
     if (capacity == 0) return true;
-    if (capacity >= kMaxRecords) return false;
+    if (capacity >= kMaxLoadRecords) return false;
     groceryItem* items = allocate_items(capacity);
     if (items == nullptr) return false;
     std::size_t n = 0;

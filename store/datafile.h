@@ -16,6 +16,8 @@
 constexpr const char* kDataFile = "grocdat3";
 constexpr const char* kBackupSuffix = ".bak";  // the backup of any data file
 constexpr const char* kBackupFile = "grocdat3.bak";
+// The most records a load holds: list positions leave the top bit free.
+constexpr std::size_t kMaxLoadRecords = 0x80000000u;
 
 // Records encoded one after another, kRecordSize bytes each, in one block of
 // memory freed when the holder goes. It grows in place where the system can
