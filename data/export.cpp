@@ -17,6 +17,7 @@
 
 #include "data/files.h"
 #include "store/datafile.h"
+#include "store/list_order.h"
 #include "store/record.h"
 
 namespace {
@@ -40,25 +41,18 @@ std::size_t read_records_at(FileSystem& fs, int fd, std::size_t first, std::size
     return have / kRecordSize;
 }
 
-// Eight bytes of a record's name from byte `at` on as one big-endian number,
-// zeros from the NUL on and past the bytes decoding keeps, so that numbers
-// compare as the decoded names do.
-inline uint64_t name_word(const unsigned char* record, std::size_t at) {
-    uint64_t word = load_little_endian64(record + kOffName + at);
-    if (at + 8 > kNameBytes) word &= ~uint64_t{0} >> (8 * (at + 8 - kNameBytes));
-    const uint64_t zero_bytes = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
-    if (zero_bytes != 0) {
-        const int kept = __builtin_ctzll(zero_bytes) / 8;  // bytes before the first NUL
-        word &= kept == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * kept);
-    }
-    return __builtin_bswap64(word);
+// name_key of the bytes of a name that decoding keeps: a record's name may
+// have no NUL in its field, and from byte 29 on it counts for nothing.
+uint64_t kept_name_key(const unsigned char* record, std::size_t at) {
+    const uint64_t key = name_key(record + kOffName, at);
+    return at + 8 <= kNameBytes ? key : key & ~(~uint64_t{0} >> (8 * (kNameBytes - at)));
 }
 
 // How the names of two encoded records compare: below 0, 0 or above 0.
 int compare_names(const unsigned char* a, const unsigned char* b) {
     static_assert(kOffName + 32 <= kRecordSize, "four words of the name lie within the record");
     for (std::size_t at = 0; at < kNameBytes; at += 8) {
-        const uint64_t x = name_word(a, at), y = name_word(b, at);
+        const uint64_t x = kept_name_key(a, at), y = kept_name_key(b, at);
         if (x != y) return x < y ? -1 : 1;
         if ((x & 0xFF) == 0) return 0;  // the name ends within these bytes
     }

@@ -36,20 +36,6 @@ constexpr uint64_t kToRead = uint64_t{1} << 48;
 // Fewer tied records than one in this many are read again in list order.
 constexpr std::size_t kSparseTies = 16;
 
-// Eight bytes of a record's name from byte `offset` on as one big-endian
-// number, zeros from the NUL on, so that numbers compare as those bytes do.
-// The eight bytes are read at once: they lie within the record even where
-// they run past the name's field, and what follows the NUL counts for nothing.
-inline uint64_t name_key(const unsigned char* name, std::size_t offset = 0) {
-    uint64_t word = load_little_endian64(name + offset);
-    const uint64_t zero_bytes = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
-    if (zero_bytes != 0) {
-        const int kept = __builtin_ctzll(zero_bytes) / 8;  // bytes before the first NUL
-        word &= kept == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * kept);
-    }
-    return __builtin_bswap64(word);
-}
-
 // True when names with this key may differ after its eight bytes.
 bool name_goes_on(uint64_t key) {
     return (key & 0xFF) != 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/item.h"
+#include "store/record.h"
 
 // Records of a block, from list position `first` up to but not including
 // `end`.
@@ -24,6 +25,21 @@ struct RecordNames {
     std::size_t stride;
     const unsigned char* operator[](std::size_t k) const { return first + k * stride; }
 };
+
+// Eight bytes of a record's name from byte `offset` on as one big-endian
+// number, zeros from the NUL on, so that numbers compare as those bytes do.
+// The eight bytes are read at once: they must lie within the record even
+// where they run past the name's field, and what follows the NUL counts for
+// nothing.
+inline uint64_t name_key(const unsigned char* name, std::size_t offset = 0) {
+    uint64_t word = load_little_endian64(name + offset);
+    const uint64_t zero_bytes = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    if (zero_bytes != 0) {
+        const int kept = __builtin_ctzll(zero_bytes) / 8;  // bytes before the first NUL
+        word &= kept == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * kept);
+    }
+    return __builtin_bswap64(word);
+}
 
 // Takes the names of a load's records in file order and works out their list
 // order: in linear time when the names come already in order or are few
