@@ -180,15 +180,25 @@ void save_both(benchmark::State& state, std::size_t n) {
     report_per_record(state, n);
 }
 
+// The records of the list from `start`, encoded one after another, as a save
+// writes them.
+std::vector<char> encoded(const groceryItem* start) {
+    std::vector<char> bytes;
+    for (const groceryItem* item = start; item != nullptr; item = item->next) {
+        bytes.resize(bytes.size() + kRecordSize);
+        encode_record(*item, reinterpret_cast<unsigned char*>(&bytes[bytes.size() - kRecordSize]));
+    }
+    return bytes;
+}
+
 void save_both_floor(benchmark::State& state, std::size_t n) {
     groceryItem *start = nullptr, *last = nullptr;
     load_file(data_file(Shape::kRandomOrder, n), start, last);
-    RecordBlock records;
-    if (!encode_list(start, records)) std::abort();
+    const std::vector<char> records = encoded(start);
     release_list(start, last);
     const std::string dir = bench_path("save-both-floor");
     mkdir(dir.c_str(), 0700);
-    const char* bytes = reinterpret_cast<const char*>(records.record(0));
+    const char* bytes = records.data();
     for (auto _ : state) {
         if (!write_safely(dir, "grocdat3", bytes, n * kRecordSize) ||
             !write_safely(dir, "grocdat3.bak", bytes, n * kRecordSize)) {
@@ -225,11 +235,10 @@ void import_paired(benchmark::State& state, std::size_t n) {
 void save_paired(benchmark::State& state, std::size_t n) {
     groceryItem *start = nullptr, *last = nullptr;
     load_file(data_file(Shape::kRandomOrder, n), start, last);
-    RecordBlock records;
-    if (!encode_list(start, records)) std::abort();
+    const std::vector<char> records = encoded(start);
     const std::string dir = bench_path("save-paired"), path = dir + "/grocdat3";
     mkdir(dir.c_str(), 0700);
-    const char* bytes = reinterpret_cast<const char*>(records.record(0));
+    const char* bytes = records.data();
     time_pair(
         state,
         [&] {

@@ -149,20 +149,6 @@ void RecordBlock::clear() {
     n_ = capacity_ = 0;
 }
 
-bool encode_list(const groceryItem* start, RecordBlock& block) {
-    std::size_t n = records_up_to(start, SIZE_MAX);
-    block.clear();
-    if (!block.resize(n)) {
-        errno = ENOMEM;
-        return false;
-    }
-    std::size_t k = 0;
-    for (const groceryItem* item = start; item != nullptr; item = item->next) {
-        encode_record(*item, block.record(k++));
-    }
-    return true;
-}
-
 void order_records(RecordBlock& block) {
     const std::size_t n = block.size();
     if (n < 2) return;

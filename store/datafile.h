@@ -53,10 +53,6 @@ private:
     std::size_t n_ = 0, capacity_ = 0;
 };
 
-// Encodes every record from `start` into `block`, in list order. False, with
-// errno ENOMEM, when memory ran out.
-bool encode_list(const groceryItem* start, RecordBlock& block);
-
 // Orders the records of `block` as a load orders a file: by name, equal
 // names in the reverse of their place in the block. Throws std::bad_alloc
 // when memory runs out; the block is then as it was.
