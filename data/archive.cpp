@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -32,8 +33,8 @@ std::string hex_byte(unsigned char c) {
 }
 
 template <std::size_t N>
-std::string take_text(const std::string& field, char (&out)[N]) {
-    if (field.find('\0') != std::string::npos) return "holds a NUL byte";
+std::string take_text(std::string_view field, char (&out)[N]) {
+    if (field.find('\0') != std::string_view::npos) return "holds a NUL byte";
     for (unsigned char c : field) {
         if (c < 0x20 || c == 0x7f) return "holds the control byte " + hex_byte(c);
     }
@@ -42,9 +43,9 @@ std::string take_text(const std::string& field, char (&out)[N]) {
     return "";
 }
 
-std::string take_int16(const std::string& field, int16_t& out) {
+std::string take_int16(std::string_view field, int16_t& out) {
     long n = 0;
-    switch (whole_number(field, -32768, 32767, n)) {
+    switch (whole_number(std::string(field), -32768, 32767, n)) {
         case WholeNumber::kTaken: out = static_cast<int16_t>(n); return "";
         case WholeNumber::kNotWhole: return "is not a whole number";
         case WholeNumber::kOutOfRange: break;
@@ -52,11 +53,13 @@ std::string take_int16(const std::string& field, int16_t& out) {
     return "does not fit -32768 to 32767";
 }
 
-std::string take_float(const std::string& field, float& out) {
-    return float_number(field, out) ? "" : "is not a number";
+// Most are plain decimals, read at once; the rest as float_number reads them.
+std::string take_float(std::string_view field, float& out) {
+    if (read_plain_decimal(field, out)) return "";
+    return float_number(std::string(field), out) ? "" : "is not a number";
 }
 
-std::string take_field(std::size_t k, const std::string& field, ArchivedRecord& r) {
+std::string take_field(std::size_t k, std::string_view field, ArchivedRecord& r) {
     groceryItem& i = r.item;
     switch (k) {
         case 0: {
@@ -101,9 +104,12 @@ std::vector<RawRow> raw_rows(std::string_view text) {
     bool quoted = false;
     long line = 1, first = 1;
     std::size_t begin = 0;
-    for (std::size_t k = 0; k < text.size(); k++) {
-        if (text[k] == '"') quoted = !quoted;
-        if (text[k] != '\n') continue;
+    for (std::size_t k = next_quote_or_line_end(text.data(), 0, text.size()); k < text.size();
+         k = next_quote_or_line_end(text.data(), k + 1, text.size())) {
+        if (text[k] == '"') {
+            quoted = !quoted;
+            continue;
+        }
         line++;
         if (quoted) continue;
         std::size_t stop = k > begin && text[k - 1] == '\r' ? k - 1 : k;
@@ -148,52 +154,63 @@ std::string archive_path(const std::string& data_file) {
     return data_file + kArchiveSuffix;
 }
 
+namespace {
+
+// Takes the header row, which must be the archive's own.
+void take_header(const CsvFields& row, Archive& archive, std::vector<std::string>& problems) {
+    std::string header;
+    for (std::size_t k = 0; k < row.fields.size(); k++) {
+        if (k > 0) header += ",";
+        header.append(row.fields[k]);
+    }
+    if (header != archive_header()) {
+        problems.push_back(std::to_string(row.line) + ": the header is not " + archive_header());
+        archive.unreadable = true;
+    }
+}
+
+// Takes a row after the header into the archive, damaged or not.
+void take_row(const CsvFields& row, Archive& archive, std::vector<std::string>& problems) {
+    const std::string at = std::to_string(row.line) + ":";
+    if (row.fields.size() != kFields) {
+        std::string reason = "the row has " + std::to_string(row.fields.size()) + " fields, not " +
+                             std::to_string(kFields);
+        problems.push_back(at + " " + reason);
+        archive.damaged.push_back(at + " " + reason);
+        return;
+    }
+    ArchivedRecord& r = archive.rows.emplace_back();
+    r.line = row.line;
+    std::string reasons;
+    for (std::size_t k = 0; k < kFields; k++) {
+        std::string problem = take_field(k, row.fields[k], r);
+        if (problem.empty()) continue;
+        problem = column_name(k) + " " + problem;
+        problems.push_back(at + std::to_string(k + 1) + ": " + problem);
+        reasons += (reasons.empty() ? "" : "; ") + problem;
+    }
+    if (!reasons.empty()) {
+        r.damaged = true;
+        archive.damaged.push_back(at + " " + reasons);
+    }
+}
+
+}  // namespace
+
 Archive read_archive(std::string_view text, std::vector<std::string>& problems) {
     Archive archive;
     std::size_t whole = kept_length(text);
     archive.cut_short = text.size() - whole;
     archive.rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     bool have_header = false;
-    auto on_row = [&](const CsvRow& row) {
-        std::string at = std::to_string(row.line) + ":";
-        if (!have_header) {
-            have_header = true;
-            std::string header;
-            for (std::size_t k = 0; k < row.fields.size(); k++) {
-                header += (k > 0 ? "," : "") + row.fields[k];
-            }
-            if (header != archive_header()) {
-                problems.push_back(at + " the header is not " + archive_header());
-                archive.unreadable = true;
-            }
-            return;
-        }
-        if (row.fields.size() != kFields) {
-            std::string reason = "the row has " + std::to_string(row.fields.size()) +
-                                 " fields, not " + std::to_string(kFields);
-            problems.push_back(at + " " + reason);
-            archive.damaged.push_back(at + " " + reason);
-            return;
-        }
-        ArchivedRecord r;
-        r.line = row.line;
-        std::string reasons;
-        for (std::size_t k = 0; k < kFields; k++) {
-            std::string problem = take_field(k, row.fields[k], r);
-            if (problem.empty()) continue;
-            problem = column_name(k) + " " + problem;
-            problems.push_back(at + std::to_string(k + 1) + ": " + problem);
-            reasons += (reasons.empty() ? "" : "; ") + problem;
-        }
-        if (!reasons.empty()) {
-            r.damaged = true;
-            archive.damaged.push_back(at + " " + reasons);
-        }
-        archive.rows.push_back(r);
-    };
-    std::string error;
-    if (!read_csv(text.substr(0, whole), on_row, error)) {
-        problems.push_back(error);
+    CsvReader reader(std::function<void(const CsvFields&)>([&](const CsvFields& row) {
+        if (have_header) return take_row(row, archive, problems);
+        have_header = true;
+        take_header(row, archive, problems);
+    }));
+    reader.feed(text.substr(0, whole));
+    if (!reader.finish()) {
+        problems.push_back(reader.error());
         archive.unreadable = true;
     }
     return archive;

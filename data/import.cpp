@@ -19,8 +19,6 @@
 #endif
 
 #include <algorithm>
-#include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -203,44 +201,6 @@ bool decimal_comma_number(std::string_view field, std::string& number, Fault& fa
     }
     number.assign(field.data(), field.size());
     std::replace(number.begin(), number.end(), ',', '.');
-    return true;
-}
-
-// Reads a number of digits with at most one '.' between them, and no more
-// of them than a float can be told from exactly, as "12.34" or "-0.5"; false,
-// having read nothing, when `number` is not one. Only a '-' goes before it.
-//
-// With at most seven digits m, and k of them after the point, m and 10^k are
-// exact floats and their quotient is rounded once, to the float nearest the
-// text, as strtof rounds it; longer ones are read by from_chars, which rounds
-// alike. Where floats are divided in a wider type and rounded twice, all are
-// left to from_chars.
-bool read_plain_decimal(std::string_view number, float& value) {
-    static const float kTens[] = {1, 10, 100, 1e3f, 1e4f, 1e5f, 1e6f};
-    const std::size_t size = number.size();
-    const std::size_t start = size > 0 && number[0] == '-' ? 1 : 0;
-    if (size <= start || size - start > 20 || number[start] < '0' || number[start] > '9') {
-        return false;
-    }
-    std::size_t point = 0;
-    uint32_t m = 0;  // wraps past nine digits, where it is not used
-    for (std::size_t k = start; k < size; k++) {
-        const char c = number[k];
-        if (c >= '0' && c <= '9') {
-            m = m * 10 + static_cast<uint32_t>(c - '0');
-        } else if (c != '.' || point != 0 || k + 1 == size) {
-            return false;
-        } else {
-            point = k;
-        }
-    }
-    const std::size_t after = point == 0 ? 0 : size - point - 1;
-    if (size - start - (point == 0 ? 0 : 1) > 7 || FLT_EVAL_METHOD != 0) {
-        std::from_chars(number.data(), number.data() + size, value);
-        return true;
-    }
-    const float f = static_cast<float>(m) / kTens[after];
-    value = start == 1 ? -f : f;
     return true;
 }
 

@@ -25,3 +25,8 @@ WholeNumber whole_number(const std::string& word, long lo, long hi, long& value)
 // Takes `word` as a float when strtof converts it whole; an empty word is no
 // number. Sets `value` only when it is taken.
 bool float_number(const std::string& word, float& value);
+
+// Reads `number` when it is plain decimal digits with at most one '.' between
+// them, only a '-' before them, as "12.34" or "-0.5", to the float strtof
+// gives for it; false, having read nothing, for any other text.
+bool read_plain_decimal(std::string_view number, float& value);

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <vector>
 
 #include "store/datafile.h"
+#include "store/record.h"
 #include "store/record_csv.h"
 #include "store/safe_file.h"
 
@@ -128,13 +130,32 @@ std::string archive_row(std::string_view removed_on, const groceryItem& item,
     return csv_field(removed_on, format) + format.separator + csv_row(item, format);
 }
 
+std::size_t next_quote_or_line_end(const char* bytes, std::size_t from, std::size_t size) {
+    constexpr uint64_t kEach = 0x0101010101010101u, kHigh = 0x80 * kEach;
+    std::size_t k = from;
+    // Eight bytes at a time: a byte equal to c is a zero byte of word ^ c, and
+    // the lowest zero byte a word flags is always a true one.
+    for (; k + 8 <= size; k += 8) {
+        const uint64_t word = load_little_endian64(bytes + k);  // the first byte lowest
+        const uint64_t quotes = word ^ ('"' * kEach), feeds = word ^ ('\n' * kEach);
+        const uint64_t flags =
+            ((quotes - kEach) & ~quotes & kHigh) | ((feeds - kEach) & ~feeds & kHigh);
+        if (flags != 0) return k + static_cast<std::size_t>(__builtin_ctzll(flags)) / 8;
+    }
+    for (; k < size; k++) {
+        if (bytes[k] == '"' || bytes[k] == '\n') return k;
+    }
+    return size;
+}
+
 void RowEnds::feed(const char* bytes, std::size_t size) {
     // A doubled quote inside a quoted field turns quoting off and on again,
     // so counting quotes is enough to know whether a line end is inside one.
-    for (std::size_t k = 0; k < size; k++) {
+    for (std::size_t k = next_quote_or_line_end(bytes, 0, size); k < size;
+         k = next_quote_or_line_end(bytes, k + 1, size)) {
         if (bytes[k] == '"') {
             quoted_ = !quoted_;
-        } else if (bytes[k] == '\n') {
+        } else {
             last_line_end_ = seen_ + k + 1;
             if (!quoted_) whole_ = last_line_end_;
         }

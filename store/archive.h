@@ -51,6 +51,10 @@ private:
 // The length of `text` to keep, as RowEnds gives it.
 std::size_t kept_length(std::string_view text);
 
+// The place of the first quote or line feed in bytes[from, size), or size
+// when there is none: what a reader of the archive's rows looks for.
+std::size_t next_quote_or_line_end(const char* bytes, std::size_t from, std::size_t size);
+
 // Appends `rows` (whole rows without their line ends) to the archive at
 // `path`, each row only as many times as `rows` holds it beyond the copies
 // the archive holds already: so a removal is archived once, however often it
