@@ -283,6 +283,38 @@ void NoteWarnings::add(std::string_view name, std::string_view note) {
     char* bytes = reinterpret_cast<char*>(pair.words);
     std::memcpy(bytes, name.data(), name.size() < 32 ? name.size() : 31);
     std::memcpy(bytes + 32, note.data(), note.size() < 32 ? note.size() : 31);
+    add(pair);
+}
+
+namespace {
+
+// The 32 bytes from `text` with those from `length` on made NULs, as four
+// words in the order of memory.
+void pad_text(const unsigned char* text, std::size_t length, uint64_t* words) {
+    static const unsigned char kKept[64] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                            0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                            0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                            0xff, 0xff, 0xff, 0xff, 0xff};  // then NULs
+    const unsigned char* kept = kKept + 32 - length;
+    for (std::size_t k = 0; k < 4; k++) {
+        uint64_t word, mask;
+        std::memcpy(&word, text + 8 * k, sizeof word);
+        std::memcpy(&mask, kept + 8 * k, sizeof mask);
+        words[k] = word & mask;
+    }
+}
+
+}  // namespace
+
+void NoteWarnings::add_fields(const unsigned char* name, std::size_t name_length,
+                              const unsigned char* note, std::size_t note_length) {
+    Pair pair;
+    pad_text(name, name_length, pair.words);
+    pad_text(note, note_length, pair.words + 4);
+    add(pair);
+}
+
+void NoteWarnings::add(const Pair& pair) {
     if (!pair.same_name(run_[0])) run_size_ = 0;
     for (std::size_t k = 0; k < run_size_; k++) {
         if (pair == run_[k]) return;
@@ -290,7 +322,7 @@ void NoteWarnings::add(std::string_view name, std::string_view note) {
     if (run_size_ < std::size(run_)) run_[run_size_++] = pair;
     const uint64_t h = hash(pair);
     const std::size_t slot = slot_of(pair, h);
-    if (slots_[slot] != 0 || is_sentinel_name(std::string(name).c_str())) return;
+    if (slots_[slot] != 0 || is_sentinel_name(reinterpret_cast<const char*>(pair.words))) return;
     pairs_.push_back(pair);
     slots_[slot] = (h & ~kLowHalf) | pairs_.size();
     if (pairs_.size() * 2 > slots_.size()) grow();

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -62,6 +61,11 @@ public:
     // Takes the name and note of one record: 29 bytes at most, as decoded; of a
     // longer text only the first 31 count.
     void add(std::string_view name, std::string_view note);
+    // The same for a name of `name_length` and a note of `note_length` bytes
+    // (29 at most) at the start of two fields of a record, 32 bytes of each
+    // readable, whatever follows the text.
+    void add_fields(const unsigned char* name, std::size_t name_length, const unsigned char* note,
+                    std::size_t note_length);
     std::vector<std::string> warnings() const;
 
 private:
@@ -79,8 +83,9 @@ private:
     std::size_t slot_of(const Pair& pair, uint64_t h) const;
     // Doubles the slots, each pair put in again.
     void grow();
+    void add(const Pair& pair);
 
-    std::deque<Pair> pairs_;  // each name's distinct notes, in the order first met
+    std::vector<Pair> pairs_;  // each name's distinct notes, in the order first met
     // An open-addressed index of pairs_, a power of two in size and never over
     // half full: a pair's slot holds the high half of its hash and, in the low
     // half, 1 + its place in pairs_; a free slot is 0.

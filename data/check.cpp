@@ -15,6 +15,7 @@
 
 #include "data/misread.h"
 #include "data/text.h"
+#include "store/list_order.h"
 #include "store/record.h"
 #include "store/record_csv.h"
 #include "store/shown_text.h"
@@ -32,6 +33,8 @@ constexpr TextField kTextFields[] = {
     {kColDate, kOffDate, kDateSize},         {kColCity, kOffCity, kTextSize},
     {kColComments, kOffComments, kTextSize}, {kColBrand, kOffBrand, kTextSize}};
 constexpr std::size_t kNameField = 0, kNoteField = 4;  // their places in kTextFields
+static_assert(kOffName + 32 <= kRecordSize && kOffComments + 32 <= kRecordSize,
+              "32 bytes of the name and of the note lie within the record");
 static_assert(kTextFields[kNameField].column == kColName &&
                   kTextFields[kNoteField].column == kColComments,
               "the name and the note where add takes them");
@@ -229,10 +232,18 @@ void DataCheck::add(const unsigned char* record, std::ostream& out) {
         name_length = strnlen(name, kTextSize - 1);
         note_length = strnlen(note, kTextSize - 1);
     }
+    // The first eight bytes tell most names from the list's ends at once.
+    const uint64_t key = name_key(record + kOffName);
     const std::string_view name_text(name, name_length);
-    if (r == 0 || first_.compare(name_text) > 0) first_ = name_text;
-    if (r == 0 || last_.compare(name_text) < 0) last_ = name_text;
-    notes_.add(name_text, std::string_view(note, note_length));
+    if (r == 0 || key < first_key_ || (key == first_key_ && first_.compare(name_text) > 0)) {
+        first_ = name_text;
+        first_key_ = key;
+    }
+    if (r == 0 || key > last_key_ || (key == last_key_ && last_.compare(name_text) < 0)) {
+        last_ = name_text;
+        last_key_ = key;
+    }
+    notes_.add_fields(record + kOffName, name_length, record + kOffComments, note_length);
 }
 
 void DataCheck::finish(std::size_t rest, std::ostream& out) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -39,7 +40,8 @@ public:
 private:
     std::size_t count_ = 0;
     bool clean_ = true;
-    std::string first_, last_;  // the least and the greatest name: the list's ends
+    std::string first_, last_;               // the least and the greatest name: the list's ends
+    uint64_t first_key_ = 0, last_key_ = 0;  // their first eight bytes, as name_key gives them
     NoteWarnings notes_;
 };
 

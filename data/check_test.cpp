@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <sstream>
 
 #include "store/record.h"
@@ -178,6 +179,39 @@ TEST(CheckData, ABadByteIsFoundAtEveryPlaceOfEveryTextAndNotAfterItsNul) {
             }
         }
     }
+}
+
+TEST(CheckData, ANamesNotesAreTakenFromItsTextsAloneWhateverFollowsTheirNul) {
+    // Names and notes of every length, the bytes after each NUL random, in
+    // random order: the notes' warnings are those of the records as decoded.
+    const std::vector<std::string> notes = {
+        "per-tray", "Per-Trays",          "per-kg",
+        "each",     std::string(29, 'q'), std::string(28, 'q') + "s"};
+    std::mt19937 rng(11);
+    std::string bytes;
+    NoteWarnings decoded;
+    for (int r = 0; r < 3000; r++) {
+        std::string name(1 + rng() % (kTextSize - 1), 'n');
+        name.back() = static_cast<char>('a' + rng() % 3);
+        Item item{name};
+        item.comments = notes[rng() % notes.size()];
+        std::string record = file_bytes({item});
+        for (std::size_t field : {kOffName, kOffComments}) {
+            const std::size_t end = field + std::strlen(&record[field]);
+            for (std::size_t k = end + 1; k < field + kTextSize; k++) {
+                record[k] = static_cast<char>(rng());
+            }
+        }
+        bytes += record;
+        decoded.add(make_item(item));
+    }
+    DataCheck check;
+    std::ostringstream out;
+    for (std::size_t at = 0; at < bytes.size(); at += kRecordSize) {
+        check.add(reinterpret_cast<const unsigned char*>(bytes.data()) + at, out);
+    }
+    EXPECT_FALSE(decoded.warnings().empty());
+    EXPECT_EQ(check.notes().warnings(), decoded.warnings());
 }
 
 TEST(CheckData, AFileCutAtAnyLengthReportsItsWholeRecordsAndTheRest) {
