@@ -274,12 +274,18 @@ HeldRecords::HeldRecords(const Archive& archive) : keys_(archive.rows.size() * k
     std::size_t bits = 1024;
     while (bits < 16 * archive.rows.size()) bits *= 2;
     marks_.assign(archive.rows.empty() ? 0 : bits / 64, 0);
-    held_.reserve(archive.rows.size());
-    for (std::size_t k = 0; k < archive.rows.size(); k++) {
-        const groceryItem& item = archive.rows[k].item;
-        encode_record(item, reinterpret_cast<unsigned char*>(&keys_[k * kRecordSize]));
-        held_.emplace(key(k), 0);
-        const uint64_t f = fingerprint(item);
+    numbers_.reserve(archive.rows.size());
+    row_fields_.reserve(archive.rows.size());
+    for (const ArchivedRecord& row : archive.rows) {
+        // Each new key is encoded into its place, where it stays.
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&keys_[held_.size() * kRecordSize]);
+        encode_record(row.item, bytes);
+        const auto found = numbers_.emplace(
+            std::string_view(reinterpret_cast<char*>(bytes), kRecordSize), held_.size());
+        row_fields_.push_back(found.first->second);
+        if (!found.second) continue;
+        held_.push_back(0);
+        const uint64_t f = fingerprint(row.item);
         // The word by the low bits, the bit in it by the six highest.
         marks_[static_cast<std::size_t>(f) & (marks_.size() - 1)] |= uint64_t{1} << (f >> 58);
         fingerprints_.push_back(f);
@@ -297,17 +303,8 @@ void HeldRecords::count(const groceryItem& item) {
     }
     unsigned char bytes[kRecordSize];
     encode_record(item, bytes);
-    auto h = held_.find(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
-    if (h != held_.end()) h->second++;
-}
-
-std::string_view HeldRecords::key(std::size_t k) const {
-    return std::string_view(keys_).substr(k * kRecordSize, kRecordSize);
-}
-
-std::size_t HeldRecords::of(std::string_view key) const {
-    auto h = held_.find(key);
-    return h == held_.end() ? 0 : h->second;
+    auto h = numbers_.find(std::string_view(reinterpret_cast<const char*>(bytes), kRecordSize));
+    if (h != numbers_.end()) held_[h->second]++;
 }
 
 std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
@@ -324,10 +321,9 @@ std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
         std::vector<std::pair<std::string_view, std::size_t>> per_run;
         std::size_t most = 0;  // the most rows in one run
     };
-    std::unordered_map<std::string_view, Seen> seen;
-    seen.reserve(archive.rows.size());
+    std::vector<Seen> seen(held.distinct_fields());
     for (std::size_t k = 0; k < archive.rows.size(); k++) {
-        Seen& s = seen[held.key(k)];
+        Seen& s = seen[held.fields_of(k)];
         const std::string_view run = archive.rows[k].removed_on;
         auto r = std::find_if(s.per_run.begin(), s.per_run.end(),
                               [run](const auto& p) { return p.first == run; });
@@ -337,8 +333,8 @@ std::vector<const ArchivedRecord*> archived_purchases(const Archive& archive,
     // From the end, so that the last rows of a record are the ones kept.
     std::vector<const ArchivedRecord*> kept;
     for (std::size_t k = archive.rows.size(); k-- > 0;) {
-        Seen& s = seen[held.key(k)];
-        if (s.most > held.of(held.key(k))) {
+        Seen& s = seen[held.fields_of(k)];
+        if (s.most > held.held(held.fields_of(k))) {
             s.most--;
             kept.push_back(&archive.rows[k]);
         }

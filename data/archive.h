@@ -60,14 +60,18 @@ public:
     explicit HeldRecords(const Archive& archive);
     // Takes one record of the data file.
     void count(const groceryItem& item);
-    // How many of the records taken have the fields `key` (record_key).
-    std::size_t of(std::string_view key) const;
-    // The record_key of the archive's row k.
-    std::string_view key(std::size_t k) const;
+    // The number of the fields of the archive's row k among the rows'
+    // distinct fields, from 0: rows of equal fields share one.
+    std::size_t fields_of(std::size_t k) const { return row_fields_[k]; }
+    std::size_t distinct_fields() const { return held_.size(); }
+    // How many of the records taken have the fields numbered `fields`.
+    std::size_t held(std::size_t fields) const { return held_[fields]; }
 
 private:
-    std::string keys_;                                        // the rows' keys, one after another
-    std::unordered_map<std::string_view, std::size_t> held_;  // by key, into keys_
+    std::string keys_;  // the distinct fields' record_keys, one after another
+    std::unordered_map<std::string_view, std::size_t> numbers_;  // by key, into keys_
+    std::vector<std::size_t> row_fields_;                        // each row's number
+    std::vector<std::size_t> held_;                              // by number
     // The keys' fingerprints, sorted, and a bit for each in a table small
     // enough for the cache: most records are passed over at one look, and
     // nearly all the others at a second, without their key.
