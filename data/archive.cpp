@@ -197,22 +197,47 @@ void take_row(const CsvFields& row, Archive& archive, std::vector<std::string>& 
 
 }  // namespace
 
+ArchiveReader::ArchiveReader(Archive& archive, std::vector<std::string>& problems)
+    : archive_(archive),
+      problems_(problems),
+      reader_(std::function<void(const CsvFields&)>([this](const CsvFields& row) {
+          if (have_header_) return take_row(row, archive_, problems_);
+          have_header_ = true;
+          take_header(row, archive_, problems_);
+      })) {}
+
+void ArchiveReader::feed(std::string_view piece) {
+    const std::size_t before = seen_;
+    seen_ += piece.size();
+    ends_.feed(piece.data(), piece.size());
+    const std::size_t whole = ends_.whole_length();
+    if (whole == handed_) {
+        held_.append(piece);
+        return;
+    }
+    // A row ends in this piece: what is held and the piece up to there are whole rows.
+    reader_.feed(held_);
+    reader_.feed(piece.substr(0, whole - before));
+    held_.assign(piece.substr(whole - before));
+    handed_ = whole;
+}
+
+void ArchiveReader::finish() {
+    const std::size_t kept = ends_.kept_length();
+    if (kept > handed_) reader_.feed(held_);  // damage after the last row end, kept whole
+    archive_.cut_short = seen_ - kept;
+    if (!reader_.finish()) {
+        problems_.push_back(reader_.error());
+        archive_.unreadable = true;
+    }
+}
+
 Archive read_archive(std::string_view text, std::vector<std::string>& problems) {
     Archive archive;
-    std::size_t whole = kept_length(text);
-    archive.cut_short = text.size() - whole;
     archive.rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
-    bool have_header = false;
-    CsvReader reader(std::function<void(const CsvFields&)>([&](const CsvFields& row) {
-        if (have_header) return take_row(row, archive, problems);
-        have_header = true;
-        take_header(row, archive, problems);
-    }));
-    reader.feed(text.substr(0, whole));
-    if (!reader.finish()) {
-        problems.push_back(reader.error());
-        archive.unreadable = true;
-    }
+    ArchiveReader reader(archive, problems);
+    reader.feed(text);
+    reader.finish();
     return archive;
 }
 
@@ -222,10 +247,14 @@ bool load_whole_rows(FileSystem& fs, const std::string& path, bool missing_ok, A
     archive = Archive();
     struct stat st;
     if (missing_ok && fs.stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
-    std::string text;
-    if (!read_whole_file(fs, path, text, error)) return false;
     std::vector<std::string> found;
-    archive = read_archive(text, found);
+    ArchiveReader reader(archive, found);
+    auto take = [&reader](std::string_view piece) {
+        reader.feed(piece);
+        return true;
+    };
+    if (!read_in_pieces(fs, path, take, error)) return false;
+    reader.finish();
     if (archive.unreadable) {
         problems = found;
         error = problems_in(path, found.size());

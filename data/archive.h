@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/csv_read.h"
+#include "store/archive.h"
 #include "store/file_system.h"
 #include "store/item.h"
 
@@ -39,6 +41,32 @@ std::string archive_path(const std::string& data_file);
 // one for each row read, are to be used only when `problems` stays empty.
 // Empty text is an archive of no rows.
 Archive read_archive(std::string_view text, std::vector<std::string>& problems);
+
+// read_archive taken piece by piece, as the file is read: rows are handed to
+// the CSV reader only once a row end after them has been seen, so that a last
+// row cut short is left out as kept_length leaves it, and only the bytes after
+// the last row end are held.
+class ArchiveReader {
+public:
+    // Reads into `archive`, its problems into `problems`, as read_archive does.
+    ArchiveReader(Archive& archive, std::vector<std::string>& problems);
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+    // Takes the next bytes of the text.
+    void feed(std::string_view piece);
+    // The text has ended.
+    void finish();
+
+private:
+    Archive& archive_;
+    std::vector<std::string>& problems_;
+    bool have_header_ = false;
+    CsvReader reader_;
+    RowEnds ends_;
+    std::size_t seen_ = 0;    // bytes fed
+    std::size_t handed_ = 0;  // bytes handed to the reader: up to the last row end
+    std::string held_;        // the bytes after it
+};
 
 // The record's data fields as the data file holds them, for telling records apart.
 std::string record_key(const groceryItem& item);

@@ -161,6 +161,50 @@ TEST(ReadArchive, FieldsThatDoNotFitTheRecordAreNamed) {
     EXPECT_EQ(a.rows[0].item.item_actualprice_paid, -HUGE_VALF);
 }
 
+// All that reading an archive gives, as one text.
+std::string read_back(const Archive& a, const std::vector<std::string>& problems) {
+    std::string all = std::to_string(a.cut_short) + (a.unreadable ? " unreadable\n" : "\n");
+    for (const ArchivedRecord& r : a.rows) {
+        all += std::to_string(r.line) + " " + r.removed_on + (r.damaged ? " damaged " : " ") +
+               record_key(r.item) + "\n";
+    }
+    for (const std::string& d : a.damaged) all += d + "\n";
+    for (const std::string& p : problems) all += p + "\n";
+    return all;
+}
+
+TEST(ReadArchive, InPiecesOfAnySizeAsInOne) {
+    const std::string head = archive_header() + "\r\n";
+    const std::string good = "d,milk,0.1,S,20250101,E,7,c,4,B,3.2";
+    const std::string texts[] = {
+        "",
+        head,
+        head + good + "\r\n" + good + "\r\n",
+        head + good + "\r\n" + good.substr(0, 9),                      // a row cut short
+        head + "d,\"two\r\nlines\",0.1,S,20250101,E,7,c,4,B,3.2\r\n",  // a quoted line end
+        head + "d,\"two\r\nli",                                        // cut inside quotes
+        head + good + "\r\nd,\"open\r\n" + good + "\r\n",              // a quote left open
+        head + "d,milk\r\n" + good + "\n" + good + "\r\n",             // a short row, LF alone
+        "name,unit_cost\r\n" + good + "\r\n",                          // not the header
+        head + "d,mi\"lk,0.1,S,20250101,E,7,c,4,B,3.2\r\n" + good + "\r\n",
+    };
+    for (const std::string& text : texts) {
+        std::vector<std::string> problems;
+        const Archive whole = read_archive(text, problems);
+        const std::string expected = read_back(whole, problems);
+        for (std::size_t piece = 1; piece <= 9; piece++) {
+            Archive a;
+            std::vector<std::string> found;
+            ArchiveReader reader(a, found);
+            for (std::size_t at = 0; at < text.size(); at += piece) {
+                reader.feed(std::string_view(text).substr(at, piece));
+            }
+            reader.finish();
+            EXPECT_EQ(read_back(a, found), expected) << "pieces of " << piece << ": " << text;
+        }
+    }
+}
+
 TEST(ArchivedPurchases, EachPurchaseOnceAndNoneTheListStillHolds) {
     Item milk = {"milk"}, tea = {"tea"}, bread = {"bread"};
     // Two teas alike bought and removed in one run are two purchases; milk

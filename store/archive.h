@@ -40,6 +40,8 @@ public:
     std::size_t kept_length() const { return last_line_end_ <= whole_ ? whole_ : seen_; }
     // True when the text kept ends with a line end, or is empty.
     bool kept_ends_line() const { return kept_length() == whole_; }
+    // The length up to and with the last row's line end.
+    std::size_t whole_length() const { return whole_; }
 
 private:
     bool quoted_ = false;
