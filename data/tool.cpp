@@ -184,15 +184,16 @@ int add_and_save(const Options& o, RecordBlock& rows, bool replace, HeldList& li
 }
 
 // The number of records FILE holds, as a load would count them, read once
-// without holding them. 0, or the exit status after saying what failed.
+// without holding or decoding them. 0, or the exit status after saying what
+// failed.
 int count_records(const Options& o, std::size_t& count, std::ostream& err) {
     count = 0;
     OpenFile in(*o.fs, -1);
     std::string error;
     if (!open_data_file(*o.fs, o.file, true, in, error)) return fail(err, error);
     if (!in.is_open()) return 0;
-    auto one_more = [&count](const groceryItem&) { count++; };
-    if (!pass_over_records(*o.fs, in, o.file, one_more, error)) return fail(err, error);
+    auto more = [&count](const unsigned char*, std::size_t n) { count += n; };
+    if (!pass_over_record_bytes(*o.fs, in, o.file, more, error)) return fail(err, error);
     return 0;
 }
 
