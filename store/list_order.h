@@ -59,6 +59,9 @@ public:
     // Takes the next record of the block, its name NUL-terminated within
     // kTextSize bytes.
     void add();
+    // Where the block's names stand now, for a block that moves as it grows;
+    // the records added stay as they were.
+    void names_at(const RecordNames& names) { items_ = names; }
     // The list order of the records added, whose names it may read again from
     // the block: element k is the file position of the record that stands
     // k-th in the list.
