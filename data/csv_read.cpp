@@ -333,7 +333,10 @@ struct CsvReader::Reader {
     // Adds the field of `size` bytes at `p` to `out`; false when it passes a limit.
     bool add_field(const char* p, std::size_t size) {
         if (size > limits.field_bytes || out.fields.size() == limits.row_fields) return false;
-        out.fields.emplace_back(p, size);
+        // Set in place: a view made aside and copied in is stored in two
+        // halves and loaded whole, and the load waits for both to land.
+        out.fields.emplace_back();
+        out.fields.back() = std::string_view(p, size);
         return true;
     }
 

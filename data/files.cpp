@@ -109,9 +109,10 @@ bool open_data_file(FileSystem& fs, const std::string& path, bool missing_ok, Op
     return true;
 }
 
-bool pass_over_records(FileSystem& fs, const OpenFile& in, const std::string& path,
-                       const std::function<void(const groceryItem&)>& on_record,
-                       std::string& error) {
+bool pass_over_record_bytes(
+    FileSystem& fs, const OpenFile& in, const std::string& path,
+    const std::function<void(const unsigned char* records, std::size_t n)>& on_records,
+    std::string& error) {
     // The load sizes its block by the file at the start and reads no more
     // records than that, whatever is appended meanwhile.
     struct stat st;
@@ -123,22 +124,33 @@ bool pass_over_records(FileSystem& fs, const OpenFile& in, const std::string& pa
     }
     // Room for a piece after the start of a record the last piece cut.
     std::vector<unsigned char> buf(kRecordSize + kPiece);
-    groceryItem item = {};
     std::size_t have = 0;
     while (left > 0) {
         ssize_t got = fs.read(in.fd(), buf.data() + have, kPiece);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         have += static_cast<std::size_t>(got);
-        std::size_t at = 0;
-        for (; have - at >= kRecordSize && left > 0; at += kRecordSize, left--) {
-            decode_record(buf.data() + at, item);
-            on_record(item);
-        }
+        const std::size_t whole = std::min(have / kRecordSize, left);
+        if (whole > 0) on_records(buf.data(), whole);
+        left -= whole;
+        const std::size_t at = whole * kRecordSize;
         std::memmove(buf.data(), buf.data() + at, have - at);
         have -= at;
     }
     return true;
+}
+
+bool pass_over_records(FileSystem& fs, const OpenFile& in, const std::string& path,
+                       const std::function<void(const groceryItem&)>& on_record,
+                       std::string& error) {
+    groceryItem item = {};
+    auto decode_each = [&item, &on_record](const unsigned char* records, std::size_t n) {
+        for (std::size_t k = 0; k < n; k++) {
+            decode_record(records + k * kRecordSize, item);
+            on_record(item);
+        }
+    };
+    return pass_over_record_bytes(fs, in, path, decode_each, error);
 }
 
 bool load_list(FileSystem& fs, const std::string& path, bool missing_ok, HeldList& list,

@@ -68,6 +68,13 @@ bool pass_over_records(FileSystem& fs, const OpenFile& in, const std::string& pa
                        const std::function<void(const groceryItem&)>& on_record,
                        std::string& error);
 
+// The same pass with the records left encoded: each piece's `n` whole
+// records, 179 bytes each from `records` on, handed to `on_records` at once.
+bool pass_over_record_bytes(
+    FileSystem& fs, const OpenFile& in, const std::string& path,
+    const std::function<void(const unsigned char* records, std::size_t n)>& on_records,
+    std::string& error);
+
 // Writes `text` to `path` through a new temporary file beside it, synced and
 // renamed over `path`; a symlink at `path` is replaced, not followed. False,
 // with `error` set, the temporary file removed and `path` untouched, when any

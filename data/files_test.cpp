@@ -35,6 +35,22 @@ std::vector<std::string> passed(FileSystem& fs, const std::string& path) {
     return records;
 }
 
+// The same pass with the records left encoded, each as its bytes.
+std::vector<std::string> passed_encoded(FileSystem& fs, const std::string& path) {
+    std::vector<std::string> records;
+    OpenFile in(fs, -1);
+    std::string error;
+    EXPECT_TRUE(open_data_file(fs, path, false, in, error)) << error;
+    auto take = [&records](const unsigned char* bytes, std::size_t n) {
+        for (std::size_t k = 0; k < n; k++) {
+            records.emplace_back(reinterpret_cast<const char*>(bytes) + k * kRecordSize,
+                                 kRecordSize);
+        }
+    };
+    EXPECT_TRUE(pass_over_record_bytes(fs, in, path, take, error)) << error;
+    return records;
+}
+
 std::size_t loaded_count(FileSystem& fs, const std::string& path) {
     HeldList list;
     std::string error;
@@ -53,6 +69,7 @@ TEST(PassOverRecords, EveryWholeRecordInFileOrderThePartialOneLeftOut) {
     for (std::size_t k = 0; k < records.size(); k++) {
         ASSERT_EQ(records[k], bytes.substr(k * kRecordSize, kRecordSize)) << k;
     }
+    EXPECT_EQ(passed_encoded(posix_file_system(), "grocdat3"), records);
     std::vector<std::string> loaded = loaded_records("grocdat3");
     std::sort(records.begin(), records.end());
     std::sort(loaded.begin(), loaded.end());
@@ -74,19 +91,22 @@ TEST(ReadRecordBytes, RecordsCutBetweenPiecesArePutTogether) {
     for (std::size_t k = 0; k < records.size(); k++) {
         ASSERT_EQ(records[k], bytes.substr(k * kRecordSize, kRecordSize)) << k;
     }
+    EXPECT_EQ(passed_encoded(posix_file_system(), "grocdat3"), records);
     EXPECT_EQ(rest, 100u);
 }
 
 TEST(PassOverRecords, AFailedReadEndsTheRecordsWhereALoadEndsThem) {
     TempDir dir;
     ASSERT_TRUE(write_file("grocdat3", file_bytes(many_items())));
-    FaultFileSystem pass_fs, load_fs;
+    FaultFileSystem pass_fs, encoded_fs, load_fs;
     pass_fs.fail("read", EIO, "grocdat3", 2);
+    encoded_fs.fail("read", EIO, "grocdat3", 2);
     load_fs.fail("read", EIO, "grocdat3", 2);
     std::size_t n = passed(pass_fs, "grocdat3").size();
     EXPECT_GT(n, 0u);
     EXPECT_LT(n, 1000u);
     EXPECT_EQ(n, loaded_count(load_fs, "grocdat3"));
+    EXPECT_EQ(passed_encoded(encoded_fs, "grocdat3").size(), n);
 }
 
 TEST(PassOverRecords, OpenedAndRefusedAsALoadRefusesIt) {

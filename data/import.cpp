@@ -29,6 +29,7 @@
 #include "data/misread.h"
 #include "data/text.h"
 #include "store/answers.h"
+#include "store/list_order.h"
 #include "store/record.h"
 #include "store/record_csv.h"
 #include "store/shown_text.h"
@@ -599,6 +600,9 @@ struct CsvImporter::State {
     // The record being read; each row sets every field, as the header names
     // each column once, and the fields of a row with a fault are not used.
     groceryItem item = {};
+    // The list order of the records, each name taken as its record is
+    // encoded, while it is in the cache.
+    LoadOrder order{RecordNames{nullptr, kRecordSize}, 0};
     std::string head;  // the text until its first line is checked
     bool head_checked = false;
     bool csv = true;       // the text goes on to the reader
@@ -613,6 +617,7 @@ struct CsvImporter::State {
 
     void take_row(const CsvFields& row);
     void take_record(const CsvFields& row);
+    void keep_record();
     // The problem of the field in column k + 1 of the row at `line`.
     void tell_fault(long line, std::size_t k, std::string_view field, const Fault& fault);
     // The warning of a name "0", or of a text a spreadsheet may have misread.
@@ -665,10 +670,17 @@ void CsvImporter::State::take_record(const CsvFields& row) {
             tell_warning(row.line, k, field);
         }
     }
-    if (result.problems != 0) return;
+    if (result.problems == 0) keep_record();
+}
+
+// Encodes the record at the end of the block, which may move as it grows,
+// and hands its name to the order.
+void CsvImporter::State::keep_record() {
     unsigned char* record = result.records.add();
     if (record == nullptr) throw std::bad_alloc();
     encode_record(item, record);
+    order.names_at(RecordNames{result.records.record(0) + kOffName, kRecordSize});
+    order.add();
 }
 
 void CsvImporter::State::tell_fault(long line, std::size_t k, std::string_view field,
@@ -752,7 +764,11 @@ CsvImport CsvImporter::finish() {
         if (!s.have_header && s.result.problems == 0) s.report.problem(1, "1: no header row");
     }
     s.report.finish();
-    if (s.result.problems != 0) s.result.records.clear();
+    if (s.result.problems != 0) {
+        s.result.records.clear();
+    } else {
+        s.result.order = s.order.finish();
+    }
     return std::move(s.result);
 }
 
@@ -762,9 +778,9 @@ CsvImport records_from_csv(std::string_view text, const CsvFormat& format) {
     return importer.finish();
 }
 
-bool add_as_typed(RecordBlock& rows, const groceryItem* start) {
+bool add_as_typed(RecordBlock& rows, std::vector<uint32_t>& order, const groceryItem* start) {
     try {
-        order_records(rows);
+        place_records_in_order(rows.record(0), order);
     } catch (const std::bad_alloc&) {
         rows.clear();
         return false;

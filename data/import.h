@@ -14,6 +14,7 @@
 
 struct CsvImport {
     RecordBlock records;                // one per row, encoded, in row order
+    std::vector<uint32_t> order;        // their list order, as list_order() gives it
     std::vector<std::string> messages;  // problems and warnings, in the order to show them
     std::size_t problems = 0;           // problems found, also those only counted
     std::size_t empty_rows = 0;         // rows of empty cells, skipped
@@ -36,7 +37,7 @@ constexpr std::size_t kListedWarnings = 50;
 // offending text, at most 60 bytes of it; past three of one kind, one more
 // line counts the rest, and past kListedProblems lines one line counts all
 // the rest. The records are to be used only when `problems` is 0; they are
-// left empty otherwise. A name "0" is taken, with a warning. Rows of empty
+// left empty otherwise, and so is their order. A name "0" is taken, with a warning. Rows of empty
 // cells are skipped and counted. What is held grows with the records kept,
 // not with the text. The fields are separated as `format` says, and with its
 // decimal comma the prices are read as "0,13" (and "0.13", where the '.'
@@ -64,9 +65,10 @@ private:
 CsvImport records_from_csv(std::string_view text, const CsvFormat& format = CsvFormat());
 
 // Puts the records of the list from `start` (in list order, as a load leaves
-// it) among `rows` (in row order), so that the block ends in the order
-// linking each row in turn into the list would give: by name, each row before
-// the records of its name already there. The rows are ordered in place and
-// the list merged in from the block's front; the list is left as it was.
-// False, with `rows` emptied, when memory ran out.
-bool add_as_typed(RecordBlock& rows, const groceryItem* start);
+// it) among `rows` (in row order, `order` their list order, which is used
+// up), so that the block ends in the order linking each row in turn into the
+// list would give: by name, each row before the records of its name already
+// there. The rows are ordered in place and the list merged in from the
+// block's front; the list is left as it was. False, with `rows` emptied,
+// when memory ran out.
+bool add_as_typed(RecordBlock& rows, std::vector<uint32_t>& order, const groceryItem* start);

@@ -447,6 +447,12 @@ RecordBlock block_of(const std::vector<groceryItem>& rows) {
     return block;
 }
 
+// add_as_typed of rows in the order a load gives them.
+bool add_in_order(RecordBlock& rows, const groceryItem* start) {
+    std::vector<uint32_t> order = list_order(rows);
+    return add_as_typed(rows, order, start);
+}
+
 // The stores of the records of `block`, which tell them apart.
 std::vector<std::string> stores_of(const RecordBlock& block) {
     std::vector<std::string> stores;
@@ -479,7 +485,7 @@ TEST(AddAsTyped, LeavesTheListAsLinkingEachRowInTurnWould) {
         Make_Linked_List(held, start, last);
     }
     RecordBlock block = block_of(rows);
-    ASSERT_TRUE(add_as_typed(block, start));
+    ASSERT_TRUE(add_in_order(block, start));
     std::vector<std::string> want_stores;
     for (const groceryItem* i : want) want_stores.push_back(i->item_storeName);
     EXPECT_EQ(stores_of(block), want_stores);
@@ -491,10 +497,10 @@ TEST(AddAsTyped, LeavesTheListAsLinkingEachRowInTurnWould) {
     want_stores.clear();
     for (const groceryItem* i : want) want_stores.push_back(i->item_storeName);
     block = block_of(rows);
-    ASSERT_TRUE(add_as_typed(block, nullptr));
+    ASSERT_TRUE(add_in_order(block, nullptr));
     EXPECT_EQ(stores_of(block), want_stores);
     RecordBlock none;
-    ASSERT_TRUE(add_as_typed(none, nullptr));
+    ASSERT_TRUE(add_in_order(none, nullptr));
     EXPECT_TRUE(none.empty());
 }
 
@@ -537,7 +543,7 @@ TEST(AddAsTyped, MergesRandomRowsAsLinkingEachInTurnWould) {
             Make_Linked_List(held, start, last);
         }
         RecordBlock block = block_of(rows);
-        ASSERT_TRUE(add_as_typed(block, start));
+        ASSERT_TRUE(add_in_order(block, start));
         ASSERT_EQ(block.size(), want.size()) << "trial " << trial;
         for (std::size_t k = 0; k < want.size(); k++) {
             unsigned char expected[kRecordSize];
@@ -566,7 +572,7 @@ TEST(AddAsTyped, OrdersManyRowsAsAStableSortOfTheirNamesReversed) {
         rows.push_back(make_item({name, "r" + std::to_string(k)}));
     }
     RecordBlock block = block_of(rows);
-    ASSERT_TRUE(add_as_typed(block, nullptr));
+    ASSERT_TRUE(add_in_order(block, nullptr));
     std::vector<std::size_t> want(rows.size());
     for (std::size_t k = 0; k < rows.size(); k++) want[k] = rows.size() - 1 - k;
     std::stable_sort(want.begin(), want.end(), [&rows](std::size_t a, std::size_t b) {
@@ -625,6 +631,51 @@ TEST(RecordsFromCsv, PricesAreTheFloatsStrtofGives) {
         decode_record(result.records.record(k / 2), item);
         float got = k % 2 == 0 ? item.item_UnitCost : item.item_actualprice_paid;
         ASSERT_EQ(bits(got), bits(std::strtof(prices[k].c_str(), nullptr))) << prices[k];
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The order the importer works out as it encodes each row, while the block
+// grows and moves, is the order of a load of the finished block, whichever
+// way the names make it take: few names, names in order (and out of order
+// only at the end), many names sharing their first eight and sixteen bytes.
+TEST(CsvImporter, TheOrderOfTheRowsIsTheOrderALoadGivesThem) {
+    std::mt19937 random(13);
+    auto name = [&random](std::size_t stems, bool numbered) {
+        static const char* const kStems[] = {"milk",
+                                             "\xc3\xa9"
+                                             "clair",
+                                             "item0000",
+                                             "item00001",
+                                             "organicwholemilk-",
+                                             "abcdefghijklmnopqrstuvwx"};
+        std::string n = kStems[random() % stems];
+        if (numbered) n += std::to_string(random() % 20000);
+        return n.size() <= kTextSize - 1 ? n : n.substr(0, kTextSize - 1);
+    };
+    std::vector<std::string> few, many;
+    for (int k = 0; k < 30000; k++) {
+        few.push_back(name(3, false));
+        many.push_back(name(6, true));
+    }
+    std::vector<std::string> sorted = many;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> sorted_but_the_end = sorted;
+    sorted_but_the_end.push_back("milk");
+    for (const auto* names : {&few, &many, &sorted, &sorted_but_the_end}) {
+        std::string csv = kHeader;
+        for (std::size_t k = 0; k < names->size(); k++) {
+            csv += (*names)[k] + ",1.5,S" + std::to_string(k) + ",20250102,E,7,c,4,B,1\n";
+        }
+        CsvImporter importer;
+        for (std::size_t at = 0; at < csv.size(); at += 4096) importer.add(csv.substr(at, 4096));
+        CsvImport result = importer.finish();
+        ASSERT_EQ(result.problems, 0u) << result.messages[0];
+        ASSERT_EQ(result.records.size(), names->size());
+        EXPECT_EQ(result.order, list_order(result.records)) << names->front();
     }
 }
 

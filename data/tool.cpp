@@ -155,15 +155,17 @@ void warn_of_sentinels(const RecordBlock& records, const std::string& file, std:
     }
 }
 
-// The records `rows` put into the records of FILE in `list`, or in their
-// place when `replace`, as typed at choice 2, then FILE and FILE.bak saved as
-// choice 9 saves them, from the one block `rows` becomes. The list is
-// released once its records are in the block. Returns 0, or the exit status
-// after saying what failed.
-int add_and_save(const Options& o, RecordBlock& rows, bool replace, HeldList& list,
-                 std::ostream& err) {
+// The records `rows` (in row order, `order` their list order) put into the
+// records of FILE in `list`, or in their place when `replace`, as typed at
+// choice 2, then FILE and FILE.bak saved as choice 9 saves them, from the
+// one block `rows` becomes. The list is released once its records are in the
+// block. Returns 0, or the exit status after saying what failed.
+int add_and_save(const Options& o, RecordBlock& rows, std::vector<uint32_t>& order, bool replace,
+                 HeldList& list, std::ostream& err) {
     std::size_t dropped = replace ? 0 : partial_tail(*o.fs, o.file);
-    if (!add_as_typed(rows, replace ? nullptr : list.start)) return fail(err, "out of memory");
+    if (!add_as_typed(rows, order, replace ? nullptr : list.start)) {
+        return fail(err, "out of memory");
+    }
     release_list(list.start, list.last);
     SaveFailure failure;
     switch (save_records(*o.fs, o.file, rows, failure)) {
@@ -184,15 +186,16 @@ int add_and_save(const Options& o, RecordBlock& rows, bool replace, HeldList& li
 }
 
 // The number of records FILE holds, as a load would count them, read once
-// without holding them. 0, or the exit status after saying what failed.
+// without holding or decoding them. 0, or the exit status after saying what
+// failed.
 int count_records(const Options& o, std::size_t& count, std::ostream& err) {
     count = 0;
     OpenFile in(*o.fs, -1);
     std::string error;
     if (!open_data_file(*o.fs, o.file, true, in, error)) return fail(err, error);
     if (!in.is_open()) return 0;
-    auto one_more = [&count](const groceryItem&) { count++; };
-    if (!pass_over_records(*o.fs, in, o.file, one_more, error)) return fail(err, error);
+    auto more = [&count](const unsigned char*, std::size_t n) { count += n; };
+    if (!pass_over_record_bytes(*o.fs, in, o.file, more, error)) return fail(err, error);
     return 0;
 }
 
@@ -236,7 +239,7 @@ int do_import(const Options& o, bool replace, std::ostream& out, std::ostream& e
         return fail(err, error);
     }
     const std::size_t added = csv.records.size();
-    if (int status = add_and_save(o, csv.records, replace, list, err)) return status;
+    if (int status = add_and_save(o, csv.records, csv.order, replace, list, err)) return status;
     std::string records = counted(added, "record", "records");
     if (replace) {
         out << "replaced the " << counted(before, "record", "records") << " of " << o.file << " by "
@@ -351,7 +354,8 @@ int do_restore(const Options& o, bool by_name, std::ostream& out, std::ostream& 
     }
     if (!rows.empty()) {
         const std::size_t restored = rows.size();
-        if (int status = add_and_save(o, rows, false, list, err)) return status;
+        std::vector<uint32_t> order = list_order(rows);
+        if (int status = add_and_save(o, rows, order, false, list, err)) return status;
         out << "restored " << counted(restored, "record", "records") << " to " << o.file << " and "
             << o.file << ".bak; ";
     } else {

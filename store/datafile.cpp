@@ -149,13 +149,11 @@ void RecordBlock::clear() {
     n_ = capacity_ = 0;
 }
 
-void order_records(RecordBlock& block) {
+std::vector<uint32_t> list_order(const RecordBlock& block) {
     const std::size_t n = block.size();
-    if (n < 2) return;
     LoadOrder names(RecordNames{block.record(0) + kOffName, kRecordSize}, n);
     for (std::size_t k = 0; k < n; k++) names.add();
-    std::vector<uint32_t> order = names.finish();
-    place_records_in_order(block.record(0), order);
+    return names.finish();
 }
 
 bool write_records(SafeFile& out, const groceryItem* start) {

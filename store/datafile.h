@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "store/file_system.h"
 #include "store/item.h"
@@ -53,10 +54,11 @@ private:
     std::size_t n_ = 0, capacity_ = 0;
 };
 
-// Orders the records of `block` as a load orders a file: by name, equal
-// names in the reverse of their place in the block. Throws std::bad_alloc
-// when memory runs out; the block is then as it was.
-void order_records(RecordBlock& block);
+// The order a load would give the records of `block`: by name, equal names
+// in the reverse of their place in the block. Element k is the place in the
+// block of the record that stands k-th. Throws std::bad_alloc when memory
+// runs out.
+std::vector<uint32_t> list_order(const RecordBlock& block);
 
 // Writes every record from `start` to `out`, one 179-byte record each, in list
 // order. False when a write fails or memory runs out.
