@@ -8,9 +8,6 @@
 //   are sorted again by the next eight bytes, and so on. Names sharing long
 //   prefixes ("item0000123", "milk-whole") therefore cost one more pass over
 //   the records that share them, never a comparison sort of whole names.
-//   Each key is sorted beside its record's position, so a pass reads keys
-//   one after another, not at random; the second eight bytes are taken as
-//   the names come in, and only the bytes after them are read again.
 // Equal names end in reverse file order: equal keys are ordered by file
 // position, highest first.
 #include "store/list_order.h"
@@ -19,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 #include "store/record.h"
@@ -31,17 +29,16 @@ constexpr uint32_t kEmptySlot = UINT32_MAX;
 constexpr uint32_t kPlaced = 0x80000000u;  // marks a position of `order` already filled
 constexpr int kLookAhead = 16;             // records fetched ahead along a cycle
 constexpr std::size_t kSmallRun = 32;      // runs sorted by insertion
+constexpr std::size_t kCachedRun = 4096;   // runs sorted in the cache
 constexpr std::size_t kKeyBytes = 8;
+// No name gives this key: a NUL followed by a byte other than NUL.
+constexpr uint64_t kToRead = uint64_t{1} << 48;
+// Fewer tied records than one in this many are read again in list order.
+constexpr std::size_t kSparseTies = 16;
 
 // True when names with this key may differ after its eight bytes.
 bool name_goes_on(uint64_t key) {
     return (key & 0xFF) != 0;
-}
-
-// The second key of a name whose first is `key`: its next eight bytes, or
-// none when it ends within the first.
-uint64_t second_key(const unsigned char* name, uint64_t key) {
-    return name_goes_on(key) ? name_key(name, kKeyBytes) : 0;
 }
 
 void fetch(const void* p, std::size_t size) {
@@ -110,11 +107,8 @@ void sort_entries(Entry* e, std::size_t m, Entry* scratch) {
         if (!name_goes_on(e[0].key)) std::sort(e, e + m, goes_before);
         return;
     }
-    const Digit digit(diff, m);
-    uint32_t few[2 * 257];  // starts and fill of a digit of at most 8 bits
-    std::vector<uint32_t> many(digit.digits > 256 ? 2 * digit.digits + 1 : 0);
-    uint32_t* starts = many.empty() ? few : many.data();
-    uint32_t* fill = starts + digit.digits + 1;
+    const Digit digit(diff, m);  // at most 8 bits: m is at most kCachedRun
+    uint32_t starts[257], fill[256];
     auto key_at = [e](std::size_t i) { return e[i].key; };
     count_digits(digit, m, key_at, starts);
     std::copy(starts, starts + digit.digits, fill);
@@ -139,97 +133,127 @@ void note_ties(const Entry* e, std::size_t m, uint32_t first, std::vector<TieRun
     }
 }
 
-// The entries of all n records, each key beside its file position, split by
-// the first digit in which the keys differ straight from `keys` (in file
-// order), so that no copy of them is made; `starts` says where each digit's
-// entries begin, and ends with n.
-std::vector<Entry> first_split(const std::vector<uint64_t>& keys, std::vector<uint32_t>& starts) {
+// What sorting the runs of a level needs beside the keys: room for a copy of
+// the positions, buffers for sorting a run in the cache, and the runs of
+// equal keys whose names go on, found as the runs are sorted.
+struct Sorting {
+    std::vector<uint32_t> tmp;
+    std::vector<Entry> entries, scratch;
+    std::vector<TieRun> ties;
+};
+
+void sort_run(uint32_t* order, TieRun run, const uint64_t* keys, Sorting& s);
+
+// Sorts each digit's records among order[first + starts[d] .. first + starts[d + 1]).
+void sort_each_digit(uint32_t* order, uint32_t first, const std::vector<uint32_t>& starts,
+                     const uint64_t* keys, Sorting& s) {
+    for (std::size_t d = 0; d + 1 < starts.size(); d++) {
+        if (starts[d + 1] - starts[d] > 1) {
+            sort_run(order, {first + starts[d], first + starts[d + 1]}, keys, s);
+        }
+    }
+}
+
+// Sorts the file positions order[run] by keys[position], equal keys by
+// position highest first, except that a run whose keys are all equal and go
+// on is left as it is for the next bytes to sort; such runs go into s.ties.
+// A run that fits in the cache is sorted there, each key beside its position.
+void sort_run(uint32_t* order, TieRun run, const uint64_t* keys, Sorting& s) {
+    uint32_t* ord = order + run.first;
+    const std::size_t m = run.end - run.first;
+    if (m <= kCachedRun) {
+        s.entries.resize(m);
+        s.scratch.resize(m);
+        for (std::size_t i = 0; i < m; i++) s.entries[i] = {keys[ord[i]], ord[i]};
+        sort_entries(s.entries.data(), m, s.scratch.data());
+        for (std::size_t i = 0; i < m; i++) ord[i] = s.entries[i].position;
+        note_ties(s.entries.data(), m, run.first, s.ties);
+        return;
+    }
+    const uint64_t first = keys[ord[0]];
+    uint64_t diff = 0;
+    for (std::size_t i = 0; i < m; i++) diff |= keys[ord[i]] ^ first;
+    if (diff == 0) {
+        if (name_goes_on(first)) {
+            s.ties.push_back(run);
+        } else {
+            std::sort(ord, ord + m, std::greater<uint32_t>());
+        }
+        return;
+    }
+    const Digit digit(diff, m);
+    std::vector<uint32_t> starts(digit.digits + 1);
+    auto key_at = [keys, ord](std::size_t i) { return keys[ord[i]]; };
+    count_digits(digit, m, key_at, starts.data());
+    if (s.tmp.size() < m) s.tmp.resize(m);
+    std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < m; i++) s.tmp[fill[digit.of(keys[ord[i]])]++] = ord[i];
+    std::memcpy(ord, s.tmp.data(), m * sizeof *ord);
+    sort_each_digit(order, run.first, starts, keys, s);
+}
+
+// Sorts all n records, which stand in file order: the first pass takes each
+// key straight from `keys` and puts its position in place, with no copy of
+// the positions.
+void sort_all(std::vector<uint32_t>& order, const std::vector<uint64_t>& keys, Sorting& s) {
     const std::size_t n = keys.size();
-    std::vector<Entry> e(n);
     uint64_t diff = 0;
     for (std::size_t i = 0; i < n; i++) diff |= keys[i] ^ keys[0];
-    if (n <= kSmallRun || diff == 0) {
-        for (std::size_t i = 0; i < n; i++) e[i] = {keys[i], static_cast<uint32_t>(i)};
-        starts = {0, static_cast<uint32_t>(n)};
-        return e;
+    if (n <= kCachedRun || diff == 0) {
+        std::iota(order.begin(), order.end(), 0u);
+        sort_run(order.data(), {0, static_cast<uint32_t>(n)}, keys.data(), s);
+        return;
     }
     const Digit digit(diff, n);
-    starts.resize(digit.digits + 1);
+    std::vector<uint32_t> starts(digit.digits + 1);
     auto key_at = [&keys](std::size_t i) { return keys[i]; };
     count_digits(digit, n, key_at, starts.data());
     std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
-    for (std::size_t i = 0; i < n; i++) {
-        e[fill[digit.of(keys[i])]++] = {keys[i], static_cast<uint32_t>(i)};
-    }
-    return e;
+    for (std::size_t i = 0; i < n; i++) order[fill[digit.of(keys[i])]++] = static_cast<uint32_t>(i);
+    sort_each_digit(order.data(), 0, starts, keys.data(), s);
 }
 
-// Replaces the key of each entry in `runs` by key_of(its file position),
-// going through them in list order with fetch(position) called well ahead.
-template <typename KeyOf, typename Fetch>
-void next_keys(std::vector<Entry>& e, const std::vector<TieRun>& runs, KeyOf key_of, Fetch fetch) {
-    std::size_t ahead_run = 0;  // the entry fetched next: e[ahead] of runs[ahead_run]
-    uint32_t ahead = runs.empty() ? 0 : runs[0].first;
-    auto fetch_next = [&] {
-        if (ahead_run == runs.size()) return;
-        fetch(e[ahead].position);
-        if (++ahead == runs[ahead_run].end && ++ahead_run < runs.size()) {
-            ahead = runs[ahead_run].first;
+// Replaces the key of each record in `runs` by the name's eight bytes from
+// `offset` on. Few records are read in list order, each fetched ahead; many
+// are marked first and read in file order, front to back through the block,
+// which costs far less than as many reads at random places.
+void next_keys(std::vector<uint64_t>& keys, const std::vector<uint32_t>& order,
+               const std::vector<TieRun>& runs, const RecordNames& items, std::size_t offset) {
+    std::size_t tied = 0;
+    for (const TieRun& run : runs) tied += run.end - run.first;
+    if (tied < keys.size() / kSparseTies) {
+        for (const TieRun& run : runs) {
+            for (uint32_t k = run.first; k < run.end; k++) {
+                if (k + kLookAhead < run.end) fetch(items[order[k + kLookAhead]], 32);
+                keys[order[k]] = name_key(items[order[k]], offset);
+            }
         }
-    };
-    for (int d = 0; d < kLookAhead; d++) fetch_next();
+        return;
+    }
     for (const TieRun& run : runs) {
-        for (uint32_t k = run.first; k < run.end; k++) {
-            fetch_next();
-            e[k].key = key_of(e[k].position);
-        }
+        for (uint32_t k = run.first; k < run.end; k++) keys[order[k]] = kToRead;
+    }
+    for (std::size_t f = 0; f < keys.size(); f++) {
+        if (f + kLookAhead < keys.size()) __builtin_prefetch(items[f + kLookAhead]);
+        if (keys[f] == kToRead) keys[f] = name_key(items[f], offset);
     }
 }
 
-// Sorts the entries of each run and puts the runs of equal keys that go on
-// into `ties`.
-void sort_runs(std::vector<Entry>& e, const std::vector<TieRun>& runs, std::vector<TieRun>& ties) {
-    uint32_t widest = 0;
-    for (const TieRun& run : runs) widest = std::max(widest, run.end - run.first);
-    std::vector<Entry> scratch(widest);
-    for (const TieRun& run : runs) {
-        sort_entries(&e[run.first], run.end - run.first, scratch.data());
-        note_ties(&e[run.first], run.end - run.first, run.first, ties);
+// The list order of records whose first keys are `keys` (in file order), the
+// names read from `items` where the keys tie.
+std::vector<uint32_t> sort_by_name(std::vector<uint64_t>& keys, const RecordNames& items) {
+    const std::size_t n = keys.size();
+    std::vector<uint32_t> order(n);
+    Sorting s;
+    sort_all(order, keys, s);
+    std::vector<TieRun> runs;
+    runs.swap(s.ties);
+    for (std::size_t level = 1; !runs.empty(); level++) {
+        next_keys(keys, order, runs, items, level * kKeyBytes);
+        s.ties.clear();
+        for (const TieRun& run : runs) sort_run(order.data(), run, keys.data(), s);
+        runs.swap(s.ties);
     }
-}
-
-// The list order of records whose first and second keys are `keys` and
-// `seconds` (in file order), the names read from `items` where those tie.
-// The keys are let go once the entries hold what is needed of them.
-std::vector<uint32_t> sort_by_name(std::vector<uint64_t>& keys, std::vector<uint64_t>& seconds,
-                                   const RecordNames& items) {
-    std::vector<uint32_t> starts;
-    std::vector<Entry> e = first_split(keys, starts);
-    std::vector<uint64_t>().swap(keys);
-    std::vector<TieRun> runs, ties;
-    for (std::size_t d = 0; d + 1 < starts.size(); d++) {
-        if (starts[d + 1] - starts[d] > 1) runs.push_back({starts[d], starts[d + 1]});
-    }
-    std::vector<uint32_t>().swap(starts);
-    for (std::size_t level = 0; !runs.empty(); level++) {
-        if (level == 1) {
-            const uint64_t* second = seconds.data();
-            next_keys(
-                e, runs, [second](uint32_t f) { return second[f]; },
-                [second](uint32_t f) { __builtin_prefetch(&second[f]); });
-        } else if (level > 1) {
-            const std::size_t offset = level * kKeyBytes;
-            next_keys(
-                e, runs, [&items, offset](uint32_t f) { return name_key(items[f], offset); },
-                [&items, offset](uint32_t f) { __builtin_prefetch(items[f] + offset); });
-        }
-        if (level == 1) std::vector<uint64_t>().swap(seconds);
-        ties.clear();
-        sort_runs(e, runs, ties);
-        runs.swap(ties);
-    }
-    std::vector<uint32_t> order(e.size());
-    for (std::size_t k = 0; k < e.size(); k++) order[k] = e[k].position;
     return order;
 }
 
@@ -319,7 +343,6 @@ LoadOrder::LoadOrder(const groceryItem* items, std::size_t expected)
 LoadOrder::LoadOrder(const RecordNames& names, std::size_t expected)
     : items_(names), groups_(new Groups) {
     keys_.reserve(expected);
-    second_keys_.reserve(expected);
     group_of_.reserve(expected);
 }
 
@@ -344,7 +367,6 @@ void LoadOrder::add() {
     if (!in_order_ && groups_ == nullptr) {
         if (keys_.size() + 1 < added_) keep_keys();
         keys_.push_back(key);
-        second_keys_.push_back(second_key(item, key));
     }
 }
 
@@ -364,11 +386,7 @@ void LoadOrder::note_order(uint32_t k, uint64_t key) {
 }
 
 void LoadOrder::keep_keys() {
-    while (keys_.size() + 1 < added_) {
-        const unsigned char* item = items_[keys_.size()];
-        keys_.push_back(name_key(item));
-        second_keys_.push_back(second_key(item, keys_.back()));
-    }
+    while (keys_.size() + 1 < added_) keys_.push_back(name_key(items_[keys_.size()]));
 }
 
 std::vector<uint32_t> LoadOrder::finish() {
@@ -382,10 +400,9 @@ std::vector<uint32_t> LoadOrder::finish() {
     } else if (groups_ != nullptr) {
         order = groups_->count_out(group_of_);
     } else {
-        order = sort_by_name(keys_, second_keys_, items_);
+        order = sort_by_name(keys_, items_);
     }
     std::vector<uint64_t>().swap(keys_);
-    std::vector<uint64_t>().swap(second_keys_);
     return order;
 }
 

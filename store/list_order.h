@@ -77,11 +77,10 @@ private:
     void note_order(uint32_t k, uint64_t key);
     RecordNames items_;
     std::size_t added_ = 0;
-    std::vector<uint64_t> keys_;         // each name's first eight bytes as a number, once needed
-    std::vector<uint64_t> second_keys_;  // and its next eight, 0 where it ended before them
-    std::vector<uint16_t> group_of_;     // each record's group while there are few names
-    Groups* groups_;                     // null once there are too many distinct names
-    std::vector<TieRun> equal_runs_;     // runs of equal names while the names are in order
+    std::vector<uint64_t> keys_;      // each name's first eight bytes as a number, once needed
+    std::vector<uint16_t> group_of_;  // each record's group while there are few names
+    Groups* groups_;                  // null once there are too many distinct names
+    std::vector<TieRun> equal_runs_;  // runs of equal names while the names are in order
     bool in_order_ = true;
     uint64_t previous_key_ = 0;  // the key of the record added last
 };
