@@ -185,17 +185,19 @@ int add_and_save(const Options& o, RecordBlock& rows, std::vector<uint32_t>& ord
     return 0;
 }
 
-// The number of records FILE holds, as a load would count them, read once
-// without holding or decoding them. 0, or the exit status after saying what
-// failed.
+// The number of records FILE holds, as a load would count them, told from
+// its size without reading it: the records are replaced whatever they hold.
+// 0, or the exit status after saying what failed.
 int count_records(const Options& o, std::size_t& count, std::ostream& err) {
     count = 0;
     OpenFile in(*o.fs, -1);
     std::string error;
     if (!open_data_file(*o.fs, o.file, true, in, error)) return fail(err, error);
-    if (!in.is_open()) return 0;
-    auto more = [&count](const unsigned char*, std::size_t n) { count += n; };
-    if (!pass_over_record_bytes(*o.fs, in, o.file, more, error)) return fail(err, error);
+    struct stat st;
+    if (!in.is_open() || o.fs->fstat(in.fd(), &st) != 0) return 0;
+    count = static_cast<std::size_t>(st.st_size) / kRecordSize;
+    // The limit of a load, as a load would refuse the file.
+    if (count >= kMaxLoadRecords) return fail(err, "out of memory reading " + o.file);
     return 0;
 }
 
