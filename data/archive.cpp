@@ -53,10 +53,8 @@ std::string take_int16(std::string_view field, int16_t& out) {
     return "does not fit -32768 to 32767";
 }
 
-// Most are plain decimals, read at once; the rest as float_number reads them.
 std::string take_float(std::string_view field, float& out) {
-    if (read_plain_decimal(field, out)) return "";
-    return float_number(std::string(field), out) ? "" : "is not a number";
+    return float_number(field, out) ? "" : "is not a number";
 }
 
 std::string take_field(std::size_t k, std::string_view field, ArchivedRecord& r) {

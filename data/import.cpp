@@ -205,11 +205,6 @@ bool decimal_comma_number(std::string_view field, std::string& number, Fault& fa
     return true;
 }
 
-// float_number() of a price; one in plain decimals is read here at once.
-bool price_number(std::string_view number, float& value) {
-    return read_plain_decimal(number, value) || float_number(std::string(number), value);
-}
-
 bool float_fault(std::string_view field, bool plain, const CsvFormat& format, float& value,
                  Fault& fault) {
     if (word_fault(field, plain, fault)) return true;
@@ -223,7 +218,7 @@ bool float_fault(std::string_view field, bool plain, const CsvFormat& format, fl
         fault = {"with a decimal comma", "has a decimal comma - use '.'"};
         return true;
     }
-    if (!price_number(number, value)) {
+    if (!float_number(number, value)) {
         fault = {"that are not numbers", "is not a number"};
     } else if (!std::isfinite(value)) {
         fault = {"that are not finite", "is not a finite single-precision number"};

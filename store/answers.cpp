@@ -28,11 +28,13 @@ WholeNumber whole_number(const std::string& word, long lo, long hi, long& value)
     return WholeNumber::kTaken;
 }
 
-bool float_number(const std::string& word, float& value) {
+bool float_number(std::string_view word, float& value) {
+    if (read_plain_decimal(word, value)) return true;
     if (word.empty()) return false;
+    const std::string text(word);  // strtof wants its NUL
     char* end = nullptr;
-    float f = std::strtof(word.c_str(), &end);
-    if (end != word.c_str() + word.size()) return false;
+    float f = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return false;
     value = f;
     return true;
 }

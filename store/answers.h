@@ -23,8 +23,9 @@ enum class WholeNumber {
 WholeNumber whole_number(const std::string& word, long lo, long hi, long& value);
 
 // Takes `word` as a float when strtof converts it whole; an empty word is no
-// number. Sets `value` only when it is taken.
-bool float_number(const std::string& word, float& value);
+// number. Sets `value` only when it is taken. A word in plain decimals, as
+// most are, is read by read_plain_decimal, to the same float.
+bool float_number(std::string_view word, float& value);
 
 // Reads `number` when it is plain decimal digits with at most one '.' between
 // them, only a '-' before them, as "12.34" or "-0.5", to the float strtof
