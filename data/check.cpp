@@ -175,16 +175,6 @@ bool good_date(const unsigned char* field) {
     return field[8] == 0 && month >= 1 && month <= 12;
 }
 
-// The float at `offset` of the record, its first byte the lowest, as
-// decode_record reads it.
-float float_at(const unsigned char* record, std::size_t offset) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; i++) v |= static_cast<uint32_t>(record[offset + i]) << (8 * i);
-    float f;
-    std::memcpy(&f, &v, sizeof f);
-    return f;
-}
-
 bool fit_price(float value) {
     return std::isfinite(value) && !(value < 0);
 }
@@ -205,8 +195,8 @@ bool quiet(const unsigned char* record, std::size_t& name, std::size_t& note) {
         if (k == kNoteField) note = n;
     }
     const bool zero_name = name == 1 && record[kOffName] == '0';
-    return !zero_name && fit_price(float_at(record, kOffUnitCost)) &&
-           fit_price(float_at(record, kOffPricePaid));
+    return !zero_name && fit_price(load_float(record + kOffUnitCost)) &&
+           fit_price(load_float(record + kOffPricePaid));
 }
 
 }  // namespace

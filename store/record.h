@@ -44,3 +44,22 @@ inline uint64_t load_little_endian64(const void* p) {
 #endif
     return word;
 }
+
+// The four bytes at `p` as one number, the first byte as the lowest.
+inline uint32_t load_little_endian32(const void* p) {
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap32(word);
+#endif
+    return word;
+}
+
+// The float the data file holds in the four bytes at `p`: its bits, the
+// first byte the lowest.
+inline float load_float(const void* p) {
+    const uint32_t bits = load_little_endian32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}

@@ -21,15 +21,6 @@ namespace {
 
 static_assert(kTextSize == 30 && kDateSize == 9, "the copies below are cut to these widths");
 
-uint32_t load_little_endian32(const unsigned char* p) {
-    uint32_t word;
-    std::memcpy(&word, p, sizeof word);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap32(word);
-#endif
-    return word;
-}
-
 uint16_t load_little_endian16(const unsigned char* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
@@ -42,13 +33,6 @@ void store_little_endian(unsigned char* p, Word word) {
     if constexpr (sizeof word == 2) word = __builtin_bswap16(word);
 #endif
     std::memcpy(p, &word, sizeof word);
-}
-
-float load_float(const unsigned char* p) {
-    uint32_t bits = load_little_endian32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
 }
 
 void store_float(unsigned char* p, float f) {
