@@ -261,37 +261,32 @@ void put_text(char (&text)[N], std::string_view field) {
     text[n] = '\0';
 }
 
+// Stores a field into a text of an item; false, with `fault` set, when it
+// does not fit there. `plain` is whether it is a plain_word().
+template <std::size_t N>
+bool take_text(char (&text)[N], std::string_view field, bool plain, Fault& fault) {
+    if (text_fault(field, plain, N - 1, fault)) return false;
+    put_text(text, field);
+    return true;
+}
+
 // Stores the field in column `c` of `item`, its prices read as `format`
 // says; false, with `fault` set, when it cannot go there, and what it
 // stored is not to be used. `plain` is whether it is a plain_word().
 bool take_field(Column c, std::string_view field, bool plain, const CsvFormat& format,
                 groceryItem& item, Fault& fault) {
-    constexpr std::size_t kText = kTextSize - 1;
     switch (c) {
         case kColName:
-            if (text_fault(field, plain, kText, fault)) return false;
+            // The quit words are plain and short: no other fault comes first.
             if (is_quit_word(field)) {
                 fault = {"with a quit word", "is a quit word, which ends the entry instead"};
                 return false;
             }
-            put_text(item.item_Name, field);
-            return true;
-        case kColStore:
-            if (text_fault(field, plain, kText, fault)) return false;
-            put_text(item.item_storeName, field);
-            return true;
-        case kColCity:
-            if (text_fault(field, plain, kText, fault)) return false;
-            put_text(item.item_City, field);
-            return true;
-        case kColComments:
-            if (text_fault(field, plain, kText, fault)) return false;
-            put_text(item.item_Comments, field);
-            return true;
-        case kColBrand:
-            if (text_fault(field, plain, kText, fault)) return false;
-            put_text(item.item_Brand, field);
-            return true;
+            return take_text(item.item_Name, field, plain, fault);
+        case kColStore: return take_text(item.item_storeName, field, plain, fault);
+        case kColCity: return take_text(item.item_City, field, plain, fault);
+        case kColComments: return take_text(item.item_Comments, field, plain, fault);
+        case kColBrand: return take_text(item.item_Brand, field, plain, fault);
         case kColDate:
             if (date_fault(field, plain, fault)) return false;
             put_text(item.item_DatePurchased, field);
