@@ -34,31 +34,28 @@ void encode_record(const groceryItem& item, unsigned char* out);
 // (8 for the date).
 void decode_record(const unsigned char* in, groceryItem& item);
 
-// The eight bytes at `p` as one number, the first byte as the lowest,
+// The bytes at `p` as one number of type Word, the first byte as the lowest,
 // whatever the machine's byte order: one load where the machine allows it.
-inline uint64_t load_little_endian64(const void* p) {
-    uint64_t word;
+template <typename Word>
+inline Word load_little_endian(const void* p) {
+    static_assert(sizeof(Word) == 4 || sizeof(Word) == 8, "a word of four or eight bytes");
+    Word word;
     std::memcpy(&word, p, sizeof word);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
+    if constexpr (sizeof word == 8) word = __builtin_bswap64(word);
+    if constexpr (sizeof word == 4) word = __builtin_bswap32(word);
 #endif
     return word;
 }
 
-// The four bytes at `p` as one number, the first byte as the lowest.
-inline uint32_t load_little_endian32(const void* p) {
-    uint32_t word;
-    std::memcpy(&word, p, sizeof word);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap32(word);
-#endif
-    return word;
+inline uint64_t load_little_endian64(const void* p) {
+    return load_little_endian<uint64_t>(p);
 }
 
 // The float the data file holds in the four bytes at `p`: its bits, the
 // first byte the lowest.
 inline float load_float(const void* p) {
-    const uint32_t bits = load_little_endian32(p);
+    const uint32_t bits = load_little_endian<uint32_t>(p);
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
